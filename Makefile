@@ -1,0 +1,62 @@
+# Quorvel: `make run` opens the app, `make test` runs every suite.
+SHELL := /bin/bash
+.DEFAULT_GOAL := run
+
+BUILD_DIR ?= build
+JOBS ?= $(shell nproc 2>/dev/null | awk '{print ($$1 > 4 ? 4 : $$1)}')
+export NEXT_TELEMETRY_DISABLED := 1
+
+WEB_SOURCES := $(shell find web/app web/components web/lib web/public -type f 2>/dev/null) \
+	web/package-lock.json web/next.config.mjs web/tailwind.config.ts
+WEB_EXPORT := web/out/index.html
+
+.PHONY: deps web native run test test-web test-service test-native test-e2e clean
+
+deps:
+	@bash scripts/install-deps.sh
+
+$(WEB_EXPORT): $(WEB_SOURCES)
+	@echo "web: building the static export"
+	@cd web && npx next build >/tmp/quorvel-next-build.log 2>&1 || { cat /tmp/quorvel-next-build.log; exit 1; }
+	@touch $@
+
+web: deps $(WEB_EXPORT)
+
+$(BUILD_DIR)/build.ninja: CMakeLists.txt
+	@cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+
+native: deps web $(BUILD_DIR)/build.ninja
+	@cmake --build $(BUILD_DIR) -j $(JOBS)
+
+run: native
+	@bash scripts/run.sh $(BUILD_DIR)
+
+# Every suite runs even when an earlier one fails; the exit status says whether all passed.
+test: native
+	@failed=(); \
+	$(MAKE) --no-print-directory test-web || failed+=(vitest); \
+	$(MAKE) --no-print-directory test-service || failed+=(dev-service); \
+	$(MAKE) --no-print-directory test-native || failed+=(ctest); \
+	$(MAKE) --no-print-directory test-e2e || failed+=(browser); \
+	if (( $${#failed[@]} )); then echo "FAILED suites: $${failed[*]}"; exit 1; fi; \
+	echo "All suites passed."
+
+test-web:
+	@echo "== vitest =="
+	@cd web && TZ=UTC npx vitest run --reporter=dot
+	@cd web && TZ=America/Los_Angeles npx vitest run --reporter=dot
+
+test-service:
+	@echo "== dev-service =="
+	@cd dev-service && npm test --silent
+
+test-native:
+	@echo "== ctest =="
+	@bash scripts/test-env.sh ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
+
+test-e2e:
+	@echo "== browser =="
+	@bash scripts/e2e.sh
+
+clean:
+	rm -rf $(BUILD_DIR) web/out web/.next

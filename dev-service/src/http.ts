@@ -1,0 +1,108 @@
+import type { IncomingMessage, ServerResponse } from "node:http";
+
+/** One request as the route handlers see it: the body is already read and parsed. */
+export interface Request {
+  method: string;
+  path: string;
+  query: URLSearchParams;
+  headers: IncomingMessage["headers"];
+  params: Record<string, string>;
+  body: unknown;
+  rawBody: string;
+}
+
+/** What a handler answers. A 2xx always carries JSON, except an empty DELETE. */
+export type Reply =
+  | { status: number; json: unknown; headers?: Record<string, string | string[]> }
+  | { status: number; text: string; headers?: Record<string, string | string[]> }
+  | { status: 204 | 200; empty: true; headers?: Record<string, string | string[]> };
+
+export const json = (value: unknown, status = 200): Reply => ({ status, json: value });
+export const text = (value: string, status: number): Reply => ({ status, text: value });
+/** Error bodies: `{error, code}` where a page maps codes, plain text elsewhere. */
+export const errorReply = (status: number, error: string, code?: string): Reply =>
+  json(code ? { error, code } : { error }, status);
+
+export type Handler = (req: Request) => Reply | Promise<Reply>;
+
+interface Route {
+  method: string;
+  pattern: RegExp;
+  keys: string[];
+  handler: Handler;
+}
+
+/** A small path router: "/api/tasks/:id" style patterns, matched in order of registration. */
+export class Router {
+  private routes: Route[] = [];
+
+  add(method: string, path: string, handler: Handler): this {
+    const keys: string[] = [];
+    const source = path
+      .split("/")
+      .map((segment) => {
+        if (segment.startsWith(":")) {
+          keys.push(segment.slice(1));
+          return "([^/]+)";
+        }
+        return segment.replace(/[.*+?^${}()|[\]\\]/g, "\\$&");
+      })
+      .join("/");
+    this.routes.push({ method, pattern: new RegExp(`^${source}/?$`), keys, handler });
+    return this;
+  }
+
+  get(path: string, handler: Handler) { return this.add("GET", path, handler); }
+  post(path: string, handler: Handler) { return this.add("POST", path, handler); }
+  put(path: string, handler: Handler) { return this.add("PUT", path, handler); }
+  patch(path: string, handler: Handler) { return this.add("PATCH", path, handler); }
+  delete(path: string, handler: Handler) { return this.add("DELETE", path, handler); }
+
+  /** The handler for a request, or "method" when only the method is wrong. */
+  match(method: string, path: string): { handler: Handler; params: Record<string, string> } | "method" | null {
+    let pathMatched = false;
+    for (const route of this.routes) {
+      const m = route.pattern.exec(path);
+      if (!m) continue;
+      pathMatched = true;
+      if (route.method !== method) continue;
+      const params: Record<string, string> = {};
+      route.keys.forEach((key, i) => (params[key] = decodeURIComponent(m[i + 1])));
+      return { handler: route.handler, params };
+    }
+    return pathMatched ? "method" : null;
+  }
+}
+
+export function readBody(req: IncomingMessage, limit = 1 << 20): Promise<string> {
+  return new Promise((resolve, reject) => {
+    let size = 0;
+    const chunks: Buffer[] = [];
+    req.on("data", (chunk: Buffer) => {
+      size += chunk.length;
+      if (size > limit) {
+        reject(new Error("body too large"));
+        req.destroy();
+        return;
+      }
+      chunks.push(chunk);
+    });
+    req.on("end", () => resolve(Buffer.concat(chunks).toString("utf8")));
+    req.on("error", reject);
+  });
+}
+
+export function send(res: ServerResponse, reply: Reply, extraHeaders: Record<string, string | string[]>) {
+  const headers: Record<string, string | string[]> = { ...extraHeaders, ...(reply.headers ?? {}) };
+  if ("json" in reply) {
+    const body = JSON.stringify(reply.json);
+    res.writeHead(reply.status, { ...headers, "Content-Type": "application/json; charset=utf-8" });
+    res.end(body);
+  } else if ("text" in reply) {
+    res.writeHead(reply.status, { ...headers, "Content-Type": "text/plain; charset=utf-8" });
+    res.end(reply.text);
+  } else {
+    res.writeHead(reply.status, headers);
+    res.end();
+  }
+}

@@ -1,0 +1,65 @@
+import type { Context } from "../server.ts";
+import { errorReply, json, type Router } from "../http.ts";
+import type { Faults, RequestLogEntry } from "../control.ts";
+import { signJwt } from "../jwt.ts";
+import type { Data } from "../store.ts";
+
+interface ControlState {
+  faults: Faults;
+  log: RequestLogEntry[];
+}
+
+/**
+ * The tests' handle on the service:
+ *   POST /__test/reset              back to the seeded demo account
+ *   POST /__test/seed               replace collections: {users?, tags?, tasks?, settings?}
+ *   GET  /__test/data               the whole store
+ *   POST /__test/fault              {method?, path, status?, body?, delayMs?, times?}: fail or delay matching requests
+ *   GET  /__test/requests           the request log; DELETE empties it
+ *   POST /__test/token              {userId?, lifetimeSeconds?}: a signed token for a user
+ */
+export function registerControlRoutes(router: Router, context: Context, state: ControlState) {
+  router.post("/__test/reset", () => {
+    context.reset();
+    return json({ ok: true });
+  });
+
+  router.post("/__test/seed", (req) => {
+    const body = (req.body ?? {}) as Partial<Data>;
+    for (const key of ["users", "tags", "tasks", "settings"] as const) {
+      if (body[key] !== undefined) (context.data as unknown as Record<string, unknown>)[key] = body[key];
+    }
+    return json({ ok: true });
+  });
+
+  router.get("/__test/data", () => json(context.data));
+
+  router.post("/__test/fault", (req) => {
+    const body = (req.body ?? {}) as Record<string, unknown>;
+    if (typeof body.path !== "string") return errorReply(400, "path is required");
+    state.faults.add({
+      method: typeof body.method === "string" ? body.method.toUpperCase() : null,
+      path: body.path,
+      status: typeof body.status === "number" ? body.status : undefined,
+      body: body.body,
+      delayMs: typeof body.delayMs === "number" ? body.delayMs : undefined,
+      times: typeof body.times === "number" ? body.times : 1,
+    });
+    return json({ ok: true });
+  });
+
+  router.get("/__test/requests", () => json(state.log));
+  router.delete("/__test/requests", () => {
+    state.log.length = 0;
+    return json({ ok: true });
+  });
+
+  router.post("/__test/token", (req) => {
+    const body = (req.body ?? {}) as { userId?: string; lifetimeSeconds?: number };
+    const user = context.data.users.find((u) => u.id === (body.userId ?? context.data.users[0]?.id));
+    if (!user) return errorReply(404, "No such user");
+    const exp = Math.floor(Date.now() / 1000) + (body.lifetimeSeconds ?? context.options.tokenLifetimeSeconds);
+    const token = signJwt({ sub: user.id, email: user.email, name: user.name, picture: user.image, exp }, context.options.jwtSecret);
+    return json({ token, expiresAt: exp });
+  });
+}

@@ -1,0 +1,12 @@
+import type { Context } from "../server.ts";
+import type { Router } from "../http.ts";
+import { registerSettingsRoutes } from "./settings.ts";
+import { registerTagRoutes } from "./tags.ts";
+import { registerTaskRoutes } from "./tasks.ts";
+
+/** Every endpoint of the service's REST interface, one module per collection. */
+export function registerDataRoutes(router: Router, context: Context) {
+  registerTaskRoutes(router, context);
+  registerTagRoutes(router, context);
+  registerSettingsRoutes(router, context);
+}

@@ -1,0 +1,197 @@
+import { createServer as createHttpServer, type IncomingMessage, type Server } from "node:http";
+import { randomBytes } from "node:crypto";
+import type { AddressInfo } from "node:net";
+import { Faults, type RequestLogEntry } from "./control.ts";
+import { errorReply, json, readBody, Router, send, type Reply, type Request } from "./http.ts";
+import { verifyJwt } from "./jwt.ts";
+import { seedData, type Data } from "./store.ts";
+import { serveExport } from "./static.ts";
+import { registerControlRoutes } from "./routes/control.ts";
+import { registerDataRoutes } from "./routes/index.ts";
+
+export interface ServiceOptions {
+  port?: number;
+  host?: string;
+  /** Turns on the control API under /__test/. */
+  testMode?: boolean;
+  /** The web export folder served at "/"; nothing is served there when absent. */
+  exportDir?: string;
+  /** Origins allowed to call with credentials besides the service's own. */
+  allowedOrigins?: string[];
+  /** Secret of the tokens' HMAC signature. A fresh random one when absent. */
+  jwtSecret?: string;
+  /** Lifetime of issued tokens, in seconds. */
+  tokenLifetimeSeconds?: number;
+}
+
+/** The shell's page origin, and the origins the pages are served from in development. */
+export const DEFAULT_ALLOWED_ORIGINS = ["quorvel-app://localhost", "http://localhost:3000"];
+
+export interface Context {
+  data: Data;
+  options: Required<Omit<ServiceOptions, "exportDir">> & { exportDir?: string };
+  /** The signed-in user of a request: the bearer token, or the web build's session cookie. */
+  userOf(req: Request): string | null;
+  /** Web sessions of the cookie build: session id to user id. */
+  sessions: Map<string, string>;
+  reset(): void;
+}
+
+export interface Service {
+  url: string;
+  port: number;
+  context: Context;
+  close(): Promise<void>;
+}
+
+export function parseCookies(header: string | undefined): Record<string, string> {
+  const out: Record<string, string> = {};
+  for (const part of (header ?? "").split(";")) {
+    const eq = part.indexOf("=");
+    if (eq < 0) continue;
+    const key = part.slice(0, eq).trim();
+    if (key && !(key in out)) out[key] = decodeURIComponent(part.slice(eq + 1).trim());
+  }
+  return out;
+}
+
+export const SESSION_COOKIE = "quorvel.session-token";
+
+export async function startService(input: ServiceOptions = {}): Promise<Service> {
+  const options = {
+    port: input.port ?? 8788,
+    host: input.host ?? "127.0.0.1",
+    testMode: input.testMode ?? false,
+    exportDir: input.exportDir,
+    allowedOrigins: input.allowedOrigins ?? DEFAULT_ALLOWED_ORIGINS,
+    jwtSecret: input.jwtSecret ?? randomBytes(32).toString("hex"),
+    tokenLifetimeSeconds: input.tokenLifetimeSeconds ?? 30 * 24 * 3600,
+  };
+  const faults = new Faults();
+  const log: RequestLogEntry[] = [];
+  const context: Context = {
+    data: seedData(),
+    options,
+    sessions: new Map(),
+    userOf(req) {
+      const auth = req.headers.authorization;
+      if (typeof auth === "string" && auth.startsWith("Bearer ")) {
+        const result = verifyJwt(auth.slice(7), options.jwtSecret);
+        return result.ok && context.data.users.some((u) => u.id === result.claims.sub) ? result.claims.sub : null;
+      }
+      const sessionId = parseCookies(req.headers.cookie)[SESSION_COOKIE];
+      return (sessionId && context.sessions.get(sessionId)) || null;
+    },
+    reset() {
+      context.data = seedData();
+      context.sessions.clear();
+      faults.clear();
+      log.length = 0;
+    },
+  };
+
+  const api = new Router();
+  registerDataRoutes(api, context);
+  const control = new Router();
+  if (options.testMode) registerControlRoutes(control, context, { faults, log });
+
+  const corsHeaders = (req: IncomingMessage, selfOrigin: string): Record<string, string> => {
+    const origin = req.headers.origin;
+    if (!origin || (origin !== selfOrigin && !options.allowedOrigins.includes(origin))) return {};
+    return {
+      "Access-Control-Allow-Origin": origin,
+      "Access-Control-Allow-Credentials": "true",
+      "Access-Control-Allow-Methods": "GET, POST, PUT, PATCH, DELETE, OPTIONS",
+      "Access-Control-Allow-Headers": "Content-Type, Authorization",
+      "Access-Control-Max-Age": "600",
+      Vary: "Origin",
+    };
+  };
+
+  const server: Server = createHttpServer(async (req, res) => {
+    const url = new URL(req.url ?? "/", "http://service.invalid");
+    const method = (req.method ?? "GET").toUpperCase();
+    const selfOrigin = `http://${req.headers.host ?? ""}`;
+    const cors = corsHeaders(req, selfOrigin);
+    const path = url.pathname;
+
+    if (method === "OPTIONS") {
+      res.writeHead(204, cors);
+      res.end();
+      return;
+    }
+
+    const isApi = path.startsWith("/api/");
+    const isControl = options.testMode && path.startsWith("/__test/");
+    if (!isApi && !isControl) {
+      if (options.exportDir && (method === "GET" || method === "HEAD") && serveExport(options.exportDir, path, res, cors)) return;
+      send(res, errorReply(404, "Not found"), cors);
+      return;
+    }
+
+    let rawBody = "";
+    try {
+      rawBody = await readBody(req);
+    } catch {
+      send(res, errorReply(413, "Request body too large"), cors);
+      return;
+    }
+    let body: unknown = undefined;
+    if (rawBody.length) {
+      try {
+        body = JSON.parse(rawBody);
+      } catch {
+        send(res, errorReply(400, "Malformed JSON body"), cors);
+        return;
+      }
+    }
+
+    const router = isControl ? control : api;
+    const found = router.match(method, path);
+    const request: Request = {
+      method, path, query: url.searchParams, headers: req.headers, body, rawBody,
+      params: found && found !== "method" ? found.params : {},
+    };
+
+    let reply: Reply;
+    const fault = isApi ? faults.take(method, path) : null;
+    if (fault?.delayMs) await new Promise((r) => setTimeout(r, fault.delayMs));
+    if (fault && fault.status !== undefined) {
+      reply = typeof fault.body === "string" ? { status: fault.status, text: fault.body }
+        : fault.body === undefined ? { status: fault.status, text: "" } : json(fault.body, fault.status);
+    } else if (!found) {
+      reply = errorReply(404, `No route for ${method} ${path}`);
+    } else if (found === "method") {
+      reply = errorReply(405, `Method ${method} not allowed on ${path}`);
+    } else {
+      try {
+        reply = await found.handler(request);
+      } catch (error) {
+        console.error(`[dev-service] ${method} ${path} failed:`, error);
+        reply = errorReply(500, "Internal error");
+      }
+    }
+    if (isApi) {
+      log.push({
+        method, path, query: url.search, body: rawBody, status: reply.status, at: new Date().toISOString(),
+        headers: Object.fromEntries(Object.entries(req.headers).map(([k, v]) => [k, Array.isArray(v) ? v.join(", ") : v ?? ""])),
+      });
+    }
+    send(res, reply, cors);
+  });
+
+  await new Promise<void>((resolve, reject) => {
+    server.once("error", reject);
+    server.listen(options.port, options.host, () => resolve());
+  });
+  const port = (server.address() as AddressInfo).port;
+  return {
+    url: `http://${options.host}:${port}`,
+    port,
+    context,
+    close: () => new Promise((resolve) => {
+      server.closeAllConnections();
+      server.close(() => resolve());
+    }),
+  };
+}

@@ -1,0 +1,114 @@
+// The shell's page-side bridge. Injected at document start into the top frame
+// of every page the shell shows (and, unchanged, by the browser tests'
+// simulated shell).
+//
+// Before this script runs, the shell defines window.__QUORVEL_WINDOW_LABEL__
+// (the window's label) and a transport: window.webkit.messageHandlers.ipc
+// with postMessage(string). Everything else is defined here.
+//
+// Page to shell, one JSON string per message:
+//   {"kind":"invoke","id":N,"cmd":"name","args":{...}}
+//   Events are commands of the event plugin:
+//     "plugin:event|emit"    {"event":name,"payload":value}          every window, sender included
+//     "plugin:event|emit_to" {"target":label,"event":name,"payload":value}
+// Shell to page, by script evaluation:
+//   window.__TAURI_INTERNALS__.resolve(N, true, value)   the command's answer
+//   window.__TAURI_INTERNALS__.resolve(N, false, "why")  its rejection
+//   window.__TAURI_INTERNALS__.dispatch(name, payload)   an event for this window
+(function () {
+  "use strict";
+  if (window.__TAURI_INTERNALS__) return;
+
+  var label = String(window.__QUORVEL_WINDOW_LABEL__ || "main");
+  var nextId = 1;
+  var pending = new Map();
+  var listeners = new Map(); // event name -> Map(id -> handler)
+  var nextListenerId = 1;
+
+  function post(message) {
+    var handler = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.ipc;
+    if (!handler) throw new Error("The shell's message channel is missing");
+    handler.postMessage(JSON.stringify(message));
+  }
+
+  function invoke(cmd, args) {
+    return new Promise(function (resolve, reject) {
+      var id = nextId++;
+      pending.set(id, { resolve: resolve, reject: reject });
+      try {
+        post({ kind: "invoke", id: id, cmd: String(cmd), args: args === undefined ? {} : args });
+      } catch (error) {
+        pending.delete(id);
+        reject(String(error && error.message ? error.message : error));
+      }
+    });
+  }
+
+  function resolveCall(id, ok, value) {
+    var entry = pending.get(id);
+    if (!entry) return;
+    pending.delete(id);
+    if (ok) entry.resolve(value);
+    else entry.reject(value);
+  }
+
+  function dispatch(event, payload) {
+    var handlers = listeners.get(event);
+    if (!handlers) return;
+    Array.from(handlers.entries()).forEach(function (pair) {
+      try {
+        pair[1]({ event: event, id: pair[0], payload: payload, windowLabel: label });
+      } catch (error) {
+        console.error("[bridge] listener of " + event + " failed:", error);
+      }
+    });
+  }
+
+  function unlisten(event, id) {
+    var handlers = listeners.get(event);
+    if (handlers) handlers.delete(id);
+  }
+
+  function listen(event, handler) {
+    var id = nextListenerId++;
+    if (!listeners.has(event)) listeners.set(event, new Map());
+    listeners.get(event).set(id, handler);
+    return Promise.resolve(function () { unlisten(event, id); });
+  }
+
+  function once(event, handler) {
+    var remove = null;
+    var promise = listen(event, function (e) {
+      if (remove) remove();
+      handler(e);
+    });
+    promise.then(function (fn) { remove = fn; });
+    return promise;
+  }
+
+  function emit(event, payload) {
+    return invoke("plugin:event|emit", { event: event, payload: payload === undefined ? null : payload }).then(function () {});
+  }
+
+  function emitTo(target, event, payload) {
+    return invoke("plugin:event|emit_to", {
+      target: String(target), event: event, payload: payload === undefined ? null : payload,
+    }).then(function () {});
+  }
+
+  var currentWindow = { label: label };
+  var metadata = { currentWindow: currentWindow };
+
+  Object.defineProperty(window, "__TAURI_INTERNALS__", {
+    value: Object.freeze({ invoke: invoke, resolve: resolveCall, dispatch: dispatch, metadata: metadata }),
+    writable: false,
+    configurable: false,
+  });
+  window.__TAURI_METADATA__ = metadata;
+  window.__TAURI_IPC__ = function (message) { post(message); };
+  window.__TAURI__ = {
+    core: { invoke: invoke },
+    event: { listen: listen, once: once, unlisten: unlisten, emit: emit, emitTo: emitTo },
+    window: { getCurrentWindow: function () { return currentWindow; } },
+  };
+})();

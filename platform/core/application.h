@@ -1,6 +1,7 @@
 #pragma once
 
 #include "geometry.h"
+#include "task_pool.h"
 #include "window.h"
 
 #include <expected>
@@ -50,6 +51,9 @@ public:
 
     // Runs on the main thread, from any thread.
     virtual void run_on_main(std::function<void()>) = 0;
+
+    // The pool for asynchronous work (commands, listeners, background loops).
+    virtual TaskPool& task_pool() = 0;
 
     virtual std::vector<Screen> screens() const = 0;
     virtual std::optional<Screen> main_screen() const = 0;

@@ -310,6 +310,8 @@ public:
             [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
     }
 
+    TaskPool& task_pool() override { return m_task_pool; }
+
     std::vector<Screen> screens() const override
     {
         std::vector<Screen> result;
@@ -550,6 +552,7 @@ private:
     }
 
     GtkBackendOptions m_options;
+    TaskPool m_task_pool;
     GObjectPtr<GtkApplication> m_app;
     GObjectPtr<WebKitWebContext> m_context;
     WebKitWebView* m_first_view { nullptr };

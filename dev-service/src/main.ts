@@ -4,7 +4,7 @@ import { startService } from "./server.ts";
 // Settings come from the environment:
 //   PORT (8788), HOST (127.0.0.1), QUORVEL_TEST_MODE=1 for the control API,
 //   EXPORT_DIR (the web export, ../web/out by default), ALLOWED_ORIGINS (comma-separated),
-//   JWT_SECRET (random per start when unset), TOKEN_LIFETIME_SECONDS.
+//   JWT_SECRET (random per start when unset), TOKEN_LIFETIME_SECONDS, CODE_LIFETIME_SECONDS.
 const env = process.env;
 const service = await startService({
   port: env.PORT ? Number(env.PORT) : 8788,
@@ -14,6 +14,7 @@ const service = await startService({
   allowedOrigins: env.ALLOWED_ORIGINS ? env.ALLOWED_ORIGINS.split(",").map((s) => s.trim()).filter(Boolean) : undefined,
   jwtSecret: env.JWT_SECRET || undefined,
   tokenLifetimeSeconds: env.TOKEN_LIFETIME_SECONDS ? Number(env.TOKEN_LIFETIME_SECONDS) : undefined,
+  codeLifetimeSeconds: env.CODE_LIFETIME_SECONDS ? Number(env.CODE_LIFETIME_SECONDS) : undefined,
 });
 console.log(`[dev-service] listening on ${service.url}${env.QUORVEL_TEST_MODE === "1" ? " (test mode)" : ""}`);
 

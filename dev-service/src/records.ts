@@ -38,6 +38,45 @@ export interface TaskRecord {
   externalSyncError: string | null;
 }
 
+export interface CalendarEventRecord {
+  id: string;
+  userId: string;
+  title: string;
+  description: string | null;
+  startTime: string;
+  endTime: string;
+  isAllDay: boolean;
+  taskId: string | null;
+  /** The event's id in the outside calendar; null for the program's own. */
+  externalId: string | null;
+  externalRecurringId: string | null;
+  /** "quorvel" for the program's own events, else the outside calendar's provider. */
+  source: string;
+  color: string | null;
+  isTimeTracking: boolean;
+  isCompleted: boolean;
+}
+
+export interface DailyRitualRecord {
+  userId: string;
+  /** "yyyy-MM-dd". */
+  date: string;
+  highlightId: string | null;
+  timeline: string[];
+  notes: string | null;
+  wrapupCompletedAt: string | null;
+}
+
+export interface FocusSessionRecord {
+  id: string;
+  userId: string;
+  taskId: string;
+  startedAt: string;
+  calendarEventId: string | null;
+  /** Null while the session runs. */
+  endedAt: string | null;
+}
+
 export interface UserSettings {
   themeMode: "light" | "dark" | "system";
   timezone: string;

@@ -22,6 +22,8 @@ export interface ServiceOptions {
   jwtSecret?: string;
   /** Lifetime of issued tokens, in seconds. */
   tokenLifetimeSeconds?: number;
+  /** Lifetime of the e-mailed confirmation and reset codes, in seconds. */
+  codeLifetimeSeconds?: number;
 }
 
 /** The shell's page origin, and the origins the pages are served from in development. */
@@ -66,6 +68,7 @@ export async function startService(input: ServiceOptions = {}): Promise<Service>
     allowedOrigins: input.allowedOrigins ?? DEFAULT_ALLOWED_ORIGINS,
     jwtSecret: input.jwtSecret ?? randomBytes(32).toString("hex"),
     tokenLifetimeSeconds: input.tokenLifetimeSeconds ?? 30 * 24 * 3600,
+    codeLifetimeSeconds: input.codeLifetimeSeconds ?? 15 * 60,
   };
   const faults = new Faults();
   const log: RequestLogEntry[] = [];
@@ -137,7 +140,11 @@ export async function startService(input: ServiceOptions = {}): Promise<Service>
       return;
     }
     let body: unknown = undefined;
-    if (rawBody.length) {
+    // next-auth's browser client posts its sign-in and sign-out as forms.
+    const isForm = String(req.headers["content-type"] ?? "").startsWith("application/x-www-form-urlencoded");
+    if (rawBody.length && isForm) {
+      body = Object.fromEntries(new URLSearchParams(rawBody));
+    } else if (rawBody.length) {
       try {
         body = JSON.parse(rawBody);
       } catch {

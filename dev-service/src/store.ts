@@ -1,5 +1,8 @@
 import { randomBytes, scryptSync, timingSafeEqual } from "node:crypto";
-import { DEFAULT_SETTINGS, type Tag, type TaskRecord, type User, type UserSettings } from "./records.ts";
+import {
+  DEFAULT_SETTINGS, type CalendarEventRecord, type DailyRitualRecord, type FocusSessionRecord, type Tag, type TaskRecord,
+  type User, type UserSettings,
+} from "./records.ts";
 
 /** Everything the service keeps, in memory; one instance per server. */
 export interface Data {
@@ -7,6 +10,9 @@ export interface Data {
   tags: (Tag & { userId: string })[];
   tasks: TaskRecord[];
   settings: Record<string, UserSettings>;
+  calendarEvents: CalendarEventRecord[];
+  dailyRituals: DailyRitualRecord[];
+  focusSessions: FocusSessionRecord[];
 }
 
 export const DEMO_USER_ID = "user-demo";
@@ -38,6 +44,10 @@ function dayAt(now: Date, offset: number): string {
   return d.toISOString();
 }
 
+const HOUR_MS = 3_600_000;
+const DAY_MS = 24 * HOUR_MS;
+const at = (from: Date, offsetMs: number) => new Date(from.getTime() + offsetMs).toISOString();
+
 export function seedData(now = new Date()): Data {
   const userId = DEMO_USER_ID;
   const iso = now.toISOString();
@@ -60,7 +70,8 @@ export function seedData(now = new Date()): Data {
   const tasks: TaskRecord[] = [
     { ...base, id: "task-1", title: "Write the quarterly plan", status: "planned", type: "highlight",
       scheduledDate: dayAt(now, 0), duration: 90, tagId: "tag-work-deep", description: "<p>Draft, then review.</p>" },
-    { ...base, id: "task-2", title: "Team sync", status: "planned", scheduledDate: dayAt(now, 0), tagId: "tag-work-meetings" },
+    { ...base, id: "task-2", title: "Team sync", status: "planned", scheduledDate: dayAt(now, 0), tagId: "tag-work-meetings",
+      trackedSeconds: 600 },
     { ...base, id: "task-3", title: "Book a dentist appointment", status: "backlog", deadlineType: "next_week",
       deadlineSetAt: iso, tagId: "tag-personal-health" },
     { ...base, id: "task-4", title: "Review pull requests", status: "planned", scheduledDate: dayAt(now, 1), duration: 45,
@@ -69,13 +80,46 @@ export function seedData(now = new Date()): Data {
       completedAt: dayAt(now, -1), tagId: "tag-personal-health", trackedSeconds: 1800 },
     { ...base, id: "task-6", title: "Read a book", status: "backlog", deadlineType: "no_date", deadlineSetAt: iso,
       tagId: "tag-personal" },
+    { ...base, id: "task-7", title: "Reply to the landlord", status: "backlog", deadlineType: "next_3_days",
+      deadlineSetAt: iso, tagId: "tag-personal" },
+    { ...base, id: "task-8", title: "Plan the team offsite", status: "backlog", deadlineType: "next_month",
+      deadlineSetAt: iso, duration: 60, tagId: "tag-work-meetings" },
+    { ...base, id: "task-9", title: "Renew the passport", status: "backlog", deadlineType: "next_quarter",
+      deadlineSetAt: iso, tagId: "tag-personal" },
+    { ...base, id: "task-10", title: "Learn the piano", status: "backlog", deadlineType: "next_year", deadlineSetAt: iso },
+    // Its horizon ran out a week ago: the backlog shows it as overdue.
+    { ...base, id: "task-11", title: "File the expense report", status: "backlog", deadlineType: "next_3_days",
+      deadlineSetAt: at(now, -10 * DAY_MS), tagId: "tag-work", rollupCount: 2 },
   ];
+  // Today's two planned tasks are on the calendar; the rest are imported Google events.
+  const event = (fields: Pick<CalendarEventRecord, "id" | "title" | "startTime" | "endTime"> & Partial<CalendarEventRecord>) => ({
+    userId, description: null, isAllDay: false, taskId: null, externalId: null, externalRecurringId: null,
+    source: "quorvel", color: null, isTimeTracking: false, isCompleted: false, ...fields,
+  });
+  const hour = (dayOffset: number, hours: number) => at(new Date(dayAt(now, dayOffset)), hours * HOUR_MS);
+  const calendarEvents: CalendarEventRecord[] = [
+    event({ id: "event-1", title: "Team sync", startTime: hour(0, 9), endTime: hour(0, 9.5), taskId: "task-2" }),
+    event({ id: "event-2", title: "Write the quarterly plan", startTime: hour(0, 13), endTime: hour(0, 14.5), taskId: "task-1" }),
+    event({ id: "event-3", title: "Review pull requests", startTime: hour(1, 10), endTime: hour(1, 10.75), taskId: "task-4" }),
+    event({ id: "event-4", title: "Lunch with Sam", startTime: hour(0, 11), endTime: hour(0, 12), source: "google",
+      externalId: "google-lunch", color: "#f97316" }),
+    event({ id: "event-5", title: "Weekly review", startTime: hour(1, 15), endTime: hour(1, 15.5), source: "google",
+      externalId: "google-weekly-1", externalRecurringId: "google-weekly", description: "Every week" }),
+    event({ id: "event-6", title: "Company holiday", startTime: hour(2, 0), endTime: hour(3, 0), isAllDay: true,
+      source: "google", externalId: "google-holiday" }),
+  ];
+  const yesterday = dayAt(now, -1).slice(0, 10);
   return {
     users: [{ id: userId, email: DEMO_EMAIL, name: "Demo User", image: null, passwordHash: hashPassword(DEMO_PASSWORD),
       emailVerified: true }],
     tags,
     tasks,
     settings: { [userId]: { ...DEFAULT_SETTINGS, hasCompletedOnboarding: true } },
+    calendarEvents,
+    dailyRituals: [{ userId, date: yesterday, highlightId: null, timeline: ["task-5"], notes: "<p>A good run.</p>",
+      wrapupCompletedAt: hour(-1, 18) }],
+    // Running for ten minutes on "Team sync", which already had ten minutes tracked.
+    focusSessions: [{ id: "focus-1", userId, taskId: "task-2", startedAt: at(now, -10 * 60_000), calendarEventId: null, endedAt: null }],
   };
 }
 

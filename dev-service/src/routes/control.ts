@@ -3,6 +3,8 @@ import { errorReply, json, type Router } from "../http.ts";
 import type { Faults, RequestLogEntry } from "../control.ts";
 import { signJwt } from "../jwt.ts";
 import type { Data } from "../store.ts";
+import { registerAccountControlRoutes } from "./account.ts";
+import { registerAuthControlRoutes } from "./auth.ts";
 
 interface ControlState {
   faults: Faults;
@@ -12,13 +14,17 @@ interface ControlState {
 /**
  * The tests' handle on the service:
  *   POST /__test/reset              back to the seeded demo account
- *   POST /__test/seed               replace collections: {users?, tags?, tasks?, settings?}
+ *   POST /__test/seed               replace collections: {users?, tags?, tasks?, settings?, calendarEvents?,
+ *                                   dailyRituals?, focusSessions?}
  *   GET  /__test/data               the whole store
  *   POST /__test/fault              {method?, path, status?, body?, delayMs?, times?}: fail or delay matching requests
  *   GET  /__test/requests           the request log; DELETE empties it
  *   POST /__test/token              {userId?, lifetimeSeconds?}: a signed token for a user
+ *   POST /__test/oauth/authorize    {authorizationUrl, email, name?, picture?}: Google's consent, answered with a code
  */
 export function registerControlRoutes(router: Router, context: Context, state: ControlState) {
+  registerAuthControlRoutes(router, context);
+  registerAccountControlRoutes(router, context);
   router.post("/__test/reset", () => {
     context.reset();
     return json({ ok: true });
@@ -26,7 +32,7 @@ export function registerControlRoutes(router: Router, context: Context, state: C
 
   router.post("/__test/seed", (req) => {
     const body = (req.body ?? {}) as Partial<Data>;
-    for (const key of ["users", "tags", "tasks", "settings"] as const) {
+    for (const key of ["users", "tags", "tasks", "settings", "calendarEvents", "dailyRituals", "focusSessions"] as const) {
       if (body[key] !== undefined) (context.data as unknown as Record<string, unknown>)[key] = body[key];
     }
     return json({ ok: true });

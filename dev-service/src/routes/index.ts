@@ -1,5 +1,10 @@
 import type { Context } from "../server.ts";
 import type { Router } from "../http.ts";
+import { registerAccountRoutes } from "./account.ts";
+import { registerAuthRoutes } from "./auth.ts";
+import { registerCalendarEventRoutes } from "./calendar-events.ts";
+import { registerDailyRitualRoutes } from "./daily-rituals.ts";
+import { registerFocusSessionRoutes } from "./focus-sessions.ts";
 import { registerSettingsRoutes } from "./settings.ts";
 import { registerTagRoutes } from "./tags.ts";
 import { registerTaskRoutes } from "./tasks.ts";
@@ -9,4 +14,9 @@ export function registerDataRoutes(router: Router, context: Context) {
   registerTaskRoutes(router, context);
   registerTagRoutes(router, context);
   registerSettingsRoutes(router, context);
+  registerAuthRoutes(router, context);
+  registerAccountRoutes(router, context);
+  registerCalendarEventRoutes(router, context);
+  registerDailyRitualRoutes(router, context);
+  registerFocusSessionRoutes(router, context);
 }

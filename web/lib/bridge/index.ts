@@ -1,0 +1,233 @@
+// The pages' one way into the desktop shell. Every call goes through the globals
+// that the shell's page-side bridge defines (window.__TAURI_INTERNALS__ and
+// window.__TAURI__); nothing else in web/ touches them.
+//
+// In the web build every function here returns without calling anything: a
+// neutral value (undefined, false, null, a no-op unlisten function).
+//
+// Commands of the shell's plugins are "plugin:<group>|<command>". Where a plugin
+// has to call back into the page (update progress, a pressed global shortcut),
+// the page passes the name of a private event in the arguments and the shell
+// dispatches that event to the calling window only:
+//   plugin:shell|open                    {path: url}
+//   plugin:updater|check                 {}            -> null | {rid, version, currentVersion, date?, body?}
+//   plugin:updater|download_and_install  {rid, onEvent: eventName}
+//        events: {event:"Started", data:{contentLength?}} | {event:"Progress", data:{chunkLength}} | {event:"Finished"}
+//   plugin:process|restart               {}
+//   plugin:global-shortcut|register      {shortcuts: [accelerator], handler: eventName}
+//        events: {shortcut: accelerator, id, state: "Pressed" | "Released"}
+//   plugin:global-shortcut|unregister    {shortcuts: [accelerator]}
+//   plugin:global-shortcut|is_registered {shortcut: accelerator} -> boolean
+//   plugin:window|start_dragging         {label}
+//   plugin:window|internal_toggle_maximize {label}
+//   deep links: the event "deep-link://new-url" with a list of URL strings
+// A plugin whose native half is missing rejects with the shell's "Command X not
+// found"; that rejection reaches the caller unchanged.
+
+import { isDesktopBuild } from "@/lib/api/platform";
+
+export type UnlistenFn = () => void;
+
+/** What a listener of `listen` receives; `listenEvent` hands on only `payload`. */
+export interface BridgeEvent<T> {
+  event: string;
+  id: number;
+  payload: T;
+  windowLabel: string;
+}
+
+interface ShellInternals {
+  invoke(cmd: string, args?: Record<string, unknown>): Promise<unknown>;
+  metadata?: { currentWindow?: { label?: string } };
+}
+
+interface ShellGlobals {
+  core?: { invoke?: ShellInternals["invoke"] };
+  event: {
+    listen(event: string, handler: (event: BridgeEvent<unknown>) => void): Promise<UnlistenFn>;
+    emit(event: string, payload?: unknown): Promise<void>;
+    emitTo(target: string, event: string, payload?: unknown): Promise<void>;
+  };
+  window?: { getCurrentWindow?: () => { label?: string } };
+}
+
+function shellWindow(): { __TAURI_INTERNALS__?: ShellInternals; __TAURI__?: ShellGlobals } {
+  return window as unknown as { __TAURI_INTERNALS__?: ShellInternals; __TAURI__?: ShellGlobals };
+}
+
+function internals(): ShellInternals {
+  const value = shellWindow().__TAURI_INTERNALS__;
+  if (!value) throw new Error("The desktop shell's bridge is not loaded");
+  return value;
+}
+
+function events(): ShellGlobals["event"] {
+  const value = shellWindow().__TAURI__?.event;
+  if (!value) throw new Error("The desktop shell's event bridge is not loaded");
+  return value;
+}
+
+/** Calls a command of the shell. In the web build nothing is called and it resolves to undefined. */
+export async function invoke<T = unknown>(command: string, args?: Record<string, unknown>): Promise<T> {
+  if (!isDesktopBuild()) return undefined as T;
+  return (await internals().invoke(command, args)) as T;
+}
+
+/** Listens for an event delivered to this window; resolves to the function that stops listening. */
+export async function listen<T = unknown>(
+  event: string,
+  handler: (event: BridgeEvent<T>) => void,
+): Promise<UnlistenFn> {
+  if (!isDesktopBuild()) return () => {};
+  return events().listen(event, handler as (event: BridgeEvent<unknown>) => void);
+}
+
+/** Sends an event to every window, this one included. */
+export async function emit(event: string, payload?: unknown): Promise<void> {
+  if (!isDesktopBuild()) return;
+  await events().emit(event, payload);
+}
+
+/** Sends an event to the window with that label only. */
+export async function emitTo(label: string, event: string, payload?: unknown): Promise<void> {
+  if (!isDesktopBuild()) return;
+  await events().emitTo(label, event, payload);
+}
+
+/** The label of this page's window ("main", "quick-add", "focus-bar"); null in the web build. */
+export function getWindowLabel(): string | null {
+  if (!isDesktopBuild()) return null;
+  const scope = shellWindow();
+  const label =
+    scope.__TAURI__?.window?.getCurrentWindow?.().label ?? scope.__TAURI_INTERNALS__?.metadata?.currentWindow?.label;
+  return typeof label === "string" && label !== "" ? label : null;
+}
+
+let nextChannel = 1;
+
+// A private event name for one plugin call's callbacks. The counter restarts
+// with every page load while the shell may still hold a channel of the previous
+// load (a registered shortcut): the random part keeps the two apart.
+async function openChannel<T>(purpose: string, handler: (payload: T) => void): Promise<{ name: string; close: UnlistenFn }> {
+  const random = Math.random().toString(36).slice(2, 10);
+  const name = `bridge-channel://${purpose}/${nextChannel++}-${random}`;
+  const close = await listen<T>(name, (event) => handler(event.payload));
+  return { name, close };
+}
+
+// ---- open-URL plugin -------------------------------------------------------
+
+/** Opens an address in the default browser. The shell refuses anything but http(s), mailto and tel. */
+export async function openUrl(url: string): Promise<void> {
+  if (!isDesktopBuild()) return;
+  await invoke("plugin:shell|open", { path: url });
+}
+
+// ---- updater and process plugins ---------------------------------------------
+
+export interface Update {
+  rid: number;
+  version: string;
+  currentVersion?: string;
+  date?: string;
+  body?: string;
+}
+
+export type DownloadEvent =
+  | { event: "Started"; data?: { contentLength?: number | null } }
+  | { event: "Progress"; data: { chunkLength: number } }
+  | { event: "Finished"; data?: unknown };
+
+/** Asks the updater for a newer version; null when there is none (and always in the web build). */
+export async function checkUpdate(): Promise<Update | null> {
+  if (!isDesktopBuild()) return null;
+  const answer = await invoke<Update | null>("plugin:updater|check", {});
+  return answer ?? null;
+}
+
+/** Downloads and installs an update, reporting each progress notification; resolves when installed. */
+export async function downloadAndInstallUpdate(update: Update, onEvent?: (event: DownloadEvent) => void): Promise<void> {
+  if (!isDesktopBuild()) return;
+  const channel = await openChannel<DownloadEvent>("updater", (event) => onEvent?.(event));
+  try {
+    await invoke("plugin:updater|download_and_install", { rid: update.rid, onEvent: channel.name });
+  } finally {
+    channel.close();
+  }
+}
+
+/** Restarts the program. */
+export async function relaunch(): Promise<void> {
+  if (!isDesktopBuild()) return;
+  await invoke("plugin:process|restart", {});
+}
+
+// ---- global-shortcut plugin -----------------------------------------------------
+
+export interface ShortcutEvent {
+  shortcut: string;
+  id?: number;
+  state: "Pressed" | "Released";
+}
+
+// One channel per registered accelerator, closed when it is unregistered.
+const shortcutChannels = new Map<string, UnlistenFn>();
+
+/** Registers a system-wide accelerator; the handler gets every press and release. */
+export async function registerGlobalShortcut(accelerator: string, handler: (event: ShortcutEvent) => void): Promise<void> {
+  if (!isDesktopBuild()) return;
+  const channel = await openChannel<ShortcutEvent>("global-shortcut", handler);
+  try {
+    await invoke("plugin:global-shortcut|register", { shortcuts: [accelerator], handler: channel.name });
+  } catch (error) {
+    channel.close();
+    throw error;
+  }
+  shortcutChannels.get(accelerator)?.();
+  shortcutChannels.set(accelerator, channel.close);
+}
+
+export async function unregisterGlobalShortcut(accelerator: string): Promise<void> {
+  if (!isDesktopBuild()) return;
+  try {
+    await invoke("plugin:global-shortcut|unregister", { shortcuts: [accelerator] });
+  } finally {
+    shortcutChannels.get(accelerator)?.();
+    shortcutChannels.delete(accelerator);
+  }
+}
+
+export async function isGlobalShortcutRegistered(accelerator: string): Promise<boolean> {
+  if (!isDesktopBuild()) return false;
+  return Boolean(await invoke<boolean>("plugin:global-shortcut|is_registered", { shortcut: accelerator }));
+}
+
+// ---- deep links -----------------------------------------------------------------
+
+export const DEEP_LINK_EVENT = "deep-link://new-url";
+
+/** Listens for the URLs of the program's scheme that the system opens while the page runs. */
+export async function onOpenUrl(handler: (urls: string[]) => void): Promise<UnlistenFn> {
+  return listen<unknown>(DEEP_LINK_EVENT, (event) => {
+    const urls = Array.isArray(event.payload) ? event.payload.filter((url): url is string => typeof url === "string") : [];
+    handler(urls);
+  });
+}
+
+// ---- window plugin --------------------------------------------------------------
+
+function currentLabelArgs(): { label: string } {
+  return { label: getWindowLabel() ?? "main" };
+}
+
+/** Starts moving this window with the pointer (the primary button must be down). */
+export async function startDragging(): Promise<void> {
+  if (!isDesktopBuild()) return;
+  await invoke("plugin:window|start_dragging", currentLabelArgs());
+}
+
+/** Maximizes this window, or restores it when it is maximized. */
+export async function toggleMaximize(): Promise<void> {
+  if (!isDesktopBuild()) return;
+  await invoke("plugin:window|internal_toggle_maximize", currentLabelArgs());
+}

@@ -1,0 +1,52 @@
+import { format, isValid, parseISO, startOfDay } from "date-fns";
+import { formatInTimeZone } from "date-fns-tz";
+
+// Two clocks meet here and are kept apart on purpose:
+// - the user's time zone (the settings' `timezone`) decides which day a task belongs
+//   to on the kanban, in the day lists, the wrap-up and the timeline;
+// - the machine's own calendar decides "today", the day of a highlight or a daily
+//   ritual, the backlog's horizons and the card labels.
+
+/** The user's zone until the settings have loaded. */
+export const DEFAULT_TIME_ZONE = "Europe/Paris";
+
+const DAY_PATTERN = "yyyy-MM-dd";
+const ZONED_DAY_START_PATTERN = "yyyy-MM-dd'T'HH:mm:ssXXX";
+
+export type DateInput = string | Date;
+
+/** An instant text read as ISO-8601, or a date as it is; an unreadable text gives an invalid date. */
+export function parseInstant(value: DateInput): Date {
+  return typeof value === "string" ? parseISO(value) : value;
+}
+
+/** The machine-local "yyyy-MM-dd" of a date. */
+export function localDay(date: DateInput): string {
+  return format(parseInstant(date), DAY_PATTERN);
+}
+
+function dayInZone(value: DateInput, zone: string): string | null {
+  const date = parseInstant(value);
+  return isValid(date) ? formatInTimeZone(date, zone, DAY_PATTERN) : null;
+}
+
+/**
+ * The machine-local midnight that starts the date's day, written in the user's zone:
+ * what a task dropped on a day gets as its scheduledDate.
+ */
+export function dayStartInZone(date: DateInput, zone: string): string {
+  return formatInTimeZone(startOfDay(parseInstant(date)), zone, ZONED_DAY_START_PATTERN);
+}
+
+/** Whether both fall on the same "yyyy-MM-dd" seen in the zone; an unreadable instant matches no day. */
+export function isSameDayInZone(a: DateInput, b: DateInput, zone: string): boolean {
+  const dayA = dayInZone(a, zone);
+  return dayA !== null && dayA === dayInZone(b, zone);
+}
+
+/** Whether a's "yyyy-MM-dd" in the zone sorts before b's; false when either is unreadable. */
+export function isBeforeDayInZone(a: DateInput, b: DateInput, zone: string): boolean {
+  const dayA = dayInZone(a, zone);
+  const dayB = dayInZone(b, zone);
+  return dayA !== null && dayB !== null && dayA < dayB;
+}

@@ -10,7 +10,7 @@ const config: Config = {
   content: ["./app/**/*.{ts,tsx}", "./components/**/*.{ts,tsx}", "./lib/**/*.{ts,tsx}"],
   theme: {
     extend: {
-      fontFamily: { sans: ["var(--font-inter)", "system-ui", "sans-serif"] },
+      fontFamily: { sans: ["var(--font-inter)", "Arial", "sans-serif"] },
       colors: {
         border: token("border"),
         input: token("input"),
@@ -24,6 +24,9 @@ const config: Config = {
         accent: { DEFAULT: token("accent"), foreground: token("accent-foreground") },
         popover: { DEFAULT: token("popover"), foreground: token("popover-foreground") },
         card: { DEFAULT: token("card"), foreground: token("card-foreground") },
+        surface: { DEFAULT: token("surface"), hover: token("surface-hover") },
+        "nav-hover": token("nav-hover"),
+        danger: { DEFAULT: token("danger"), hover: token("danger-hover") },
       },
       borderRadius: { lg: "var(--radius)", md: "calc(var(--radius) - 2px)", sm: "calc(var(--radius) - 4px)" },
     },

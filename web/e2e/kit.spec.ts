@@ -1,0 +1,133 @@
+import { after, before, describe, it } from "node:test";
+import assert from "node:assert/strict";
+import type { Browser, BrowserContext, Page } from "playwright-core";
+import { launchBrowser, openContext, screenshot } from "./support/browser.ts";
+import { buildKitPage, type KitPage } from "./kit/build.ts";
+
+// The kit page is answered by the test itself on an origin of its own; nothing is fetched from the network.
+const ORIGIN = "http://kit.quorvel.test";
+
+describe("component kit in Chromium", () => {
+  let browser: Browser;
+  let kit: KitPage;
+  before(async () => {
+    [browser, kit] = await Promise.all([launchBrowser(), buildKitPage()]);
+  });
+  after(async () => {
+    await browser?.close();
+  });
+
+  async function openKit(theme: "light" | "dark"): Promise<{ context: BrowserContext; page: Page; errors: string[] }> {
+    const context = await openContext(browser);
+    await context.route(`${ORIGIN}/**`, (route) => {
+      const file = kit.files.get(new URL(route.request().url()).pathname);
+      return file
+        ? route.fulfill({ status: 200, contentType: file.contentType, body: file.body })
+        : route.fulfill({ status: 404, body: "" });
+    });
+    const page = await context.newPage();
+    const errors: string[] = [];
+    page.on("pageerror", (error) => errors.push(String(error)));
+    page.on("console", (message) => {
+      if (message.type() === "error") errors.push(message.text());
+    });
+    await page.goto(`${ORIGIN}/?theme=${theme}`);
+    await page.waitForFunction(() => (window as unknown as { kitReady?: boolean }).kitReady === true);
+    // The editors load on first use; wait until all three are there.
+    await page.waitForFunction(() => document.querySelectorAll(".ProseMirror").length === 3);
+    await page.evaluate(() => document.fonts.ready);
+    return { context, page, errors };
+  }
+
+  for (const [theme, background, foreground] of [
+    ["light", "rgb(250, 250, 249)", "rgb(31, 31, 31)"],
+    ["dark", "rgb(10, 10, 10)", "rgb(237, 237, 237)"],
+  ] as const) {
+    it(`draws every piece and the expandable dialog over the ${theme} tokens`, async () => {
+      const { context, page, errors } = await openKit(theme);
+      const colours = await page.evaluate(() => {
+        const body = getComputedStyle(document.body);
+        return { background: body.backgroundColor, foreground: body.color, font: body.fontFamily };
+      });
+      assert.equal(colours.background, background);
+      assert.equal(colours.foreground, foreground);
+      assert.match(colours.font, /^"?Inter"?/);
+      // The primary token is the same orange in both themes.
+      const primary = await page
+        .getByRole("button", { name: "default", exact: true })
+        .first()
+        .evaluate((el) => getComputedStyle(el).backgroundColor);
+      assert.equal(primary, "rgb(234, 125, 83)");
+      await page.setViewportSize({ width: 1280, height: 1400 });
+      await screenshot(page, `kit-${theme}`);
+      await page.setViewportSize({ width: 1280, height: 800 });
+
+      await page.getByRole("button", { name: "Open dialog" }).click();
+      const dialog = page.getByRole("dialog");
+      await dialog.waitFor();
+      await page.getByRole("button", { name: "Show more" }).click();
+      await dialog.locator(".ProseMirror").waitFor();
+      // Let the entry and height animations settle before measuring.
+      await page.waitForTimeout(400);
+      const box = (await dialog.boundingBox())!;
+      const save = (await page.getByRole("button", { name: "Save" }).boundingBox())!;
+      const badge = (await page.getByText("Focus", { exact: true }).boundingBox())!;
+      assert.ok(save.y >= box.y + box.height, "actions below the dialog");
+      assert.ok(Math.abs(save.x + save.width - (box.x + box.width)) < 2, "actions on its right edge");
+      assert.ok(badge.y + badge.height <= box.y, "top-left actions above the dialog");
+      assert.ok(Math.abs(badge.x - box.x) < 2, "top-left actions on its left edge");
+      // The hints pill: its bottom 24 px above the window's bottom, centred.
+      const pill = (await page.getByText("Enter to save · Esc to close").locator("..").boundingBox())!;
+      assert.ok(Math.abs(800 - (pill.y + pill.height) - 24) < 1.5, `pill bottom at ${pill.y + pill.height}`);
+      assert.ok(Math.abs(pill.x + pill.width / 2 - 640) < 1.5, "pill centred");
+      await screenshot(page, `kit-dialog-${theme}`);
+      assert.deepEqual(errors, []);
+      await context.close();
+    });
+  }
+
+  it("keeps a portal-less date picker inside its host and shows the month grid", async () => {
+    const { context, page, errors } = await openKit("light");
+    await page.getByRole("button", { name: "Inline picker" }).click();
+    const grid = page.getByRole("grid");
+    await grid.waitFor();
+    assert.equal(await page.getByTestId("inline-picker-host").locator("[role=grid]").count(), 1);
+    // The keyboard focus is in the grid, so the arrows move between days.
+    assert.equal(await grid.evaluate((el) => el.contains(document.activeElement)), true);
+    await page.waitForTimeout(250);
+    await screenshot(page, "kit-date-picker");
+    await page.keyboard.press("Escape");
+
+    // With the default portal the grid is outside the section.
+    await page.getByRole("button", { name: "Mar 10, 2024" }).click();
+    await grid.waitFor();
+    assert.equal(await page.getByTestId("dates").locator("[role=grid]").count(), 0);
+    await page.getByRole("gridcell", { name: "21" }).click();
+    await page.getByRole("button", { name: "Mar 21, 2024" }).waitFor();
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+
+  it("checks a task item when its marker is typed at the start of the line, in the real editor", async () => {
+    const { context, page, errors } = await openKit("light");
+    const editor = page.getByTestId("editor").locator(".ProseMirror").first();
+    const items = editor.locator("li[data-checked]");
+    assert.equal(await items.count(), 2);
+    assert.deepEqual(await items.evaluateAll((els) => els.map((el) => el.getAttribute("data-checked"))), ["false", "true"]);
+
+    // Cursor to the start of "Buy milk", then type the checked marker.
+    await editor.getByText("Buy milk", { exact: true }).click({ position: { x: 1, y: 6 } });
+    await page.keyboard.type("[x] ");
+    assert.deepEqual(await items.evaluateAll((els) => els.map((el) => el.getAttribute("data-checked"))), ["true", "true"]);
+    assert.equal(await editor.locator("li[data-checked] li").count(), 0, "no list nested in the item");
+    assert.equal(await items.first().locator("p").innerText(), "Buy milk");
+
+    // In an empty editor the marker starts a task list.
+    const empty = page.getByTestId("empty-editor").locator(".ProseMirror");
+    await empty.click();
+    await page.keyboard.type("[ ] Water the plants");
+    assert.equal(await empty.locator("li[data-checked=false] p").innerText(), "Water the plants");
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+});

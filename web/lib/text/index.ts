@@ -1,0 +1,3 @@
+export { escapeHtml, stripHtml } from "./html";
+export { checklistToTaskList } from "./checklist";
+export { formatDuration, formatTimeRange, minutesBetween } from "./duration";

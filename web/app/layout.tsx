@@ -1,5 +1,8 @@
 import type { Metadata } from "next";
 import type { ReactNode } from "react";
+
+import { RootProviders } from "@/components/layout/root-providers";
+
 import { inter } from "./fonts";
 import "./globals.css";
 
@@ -11,7 +14,9 @@ export const metadata: Metadata = {
 export default function RootLayout({ children }: { children: ReactNode }) {
   return (
     <html lang="en" className={inter.variable} suppressHydrationWarning>
-      <body>{children}</body>
+      <body className="h-screen w-screen bg-transparent font-sans">
+        <RootProviders>{children}</RootProviders>
+      </body>
     </html>
   );
 }

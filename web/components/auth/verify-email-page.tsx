@@ -1,0 +1,116 @@
+"use client";
+
+import { Mail } from "lucide-react";
+import { useRouter, useSearchParams } from "next/navigation";
+import { useEffect, useRef, useState } from "react";
+
+import { Button } from "@/components/ui/button";
+import { CodeInput } from "@/components/ui/code-input";
+
+import { CODE_EXPIRED_MESSAGE, GENERIC_ERROR, postAccountRequest } from "./account-requests";
+import { AuthColumn, AuthError, BackLink, EmailRequired, ResendLine, Spinner, useResendCooldown } from "./auth-parts";
+
+export const CODE_LENGTH = 6;
+
+export function VerifyEmailPage() {
+  const email = useSearchParams().get("email");
+  if (!email) {
+    return (
+      <EmailRequired
+        text="Veuillez vous inscrire pour recevoir un code de vérification."
+        action="Retour à la connexion"
+        href="/login"
+      />
+    );
+  }
+  return <VerifyEmailForm email={email} />;
+}
+
+function VerifyEmailForm({ email }: { email: string }) {
+  const router = useRouter();
+  const [code, setCode] = useState("");
+  const [error, setError] = useState<string | null>(null);
+  const [busy, setBusy] = useState(false);
+  const [sending, setSending] = useState(false);
+  const cooldown = useResendCooldown();
+  const busyRef = useRef(false);
+
+  const verify = async (value: string) => {
+    if (value.length !== CODE_LENGTH || busyRef.current) return;
+    busyRef.current = true;
+    setBusy(true);
+    setError(null);
+    try {
+      const answer = await postAccountRequest("/api/auth/verify-email", { email, code: value });
+      if (answer.ok) {
+        router.push("/login?verified=true");
+        return;
+      }
+      setError(answer.code === "CODE_EXPIRED" ? CODE_EXPIRED_MESSAGE : (answer.error ?? "Code invalide"));
+      setCode("");
+    } catch {
+      setError(GENERIC_ERROR);
+    } finally {
+      busyRef.current = false;
+      setBusy(false);
+    }
+  };
+
+  // A complete code is sent at once, without waiting for the button.
+  useEffect(() => {
+    if (code.length === CODE_LENGTH) void verify(code);
+  }, [code]); // only a change of the code triggers it
+
+  const resend = async () => {
+    setSending(true);
+    setError(null);
+    try {
+      const answer = await postAccountRequest("/api/auth/resend-verification", { email });
+      if (answer.ok) {
+        cooldown.start();
+        setCode("");
+      } else {
+        setError(answer.error ?? GENERIC_ERROR);
+      }
+    } catch {
+      setError(GENERIC_ERROR);
+    } finally {
+      setSending(false);
+    }
+  };
+
+  return (
+    <AuthColumn>
+      <BackLink href="/login" label="Retour à la connexion" />
+      <div className="mb-6 flex flex-col items-center text-center">
+        <div className="mb-4 flex h-12 w-12 items-center justify-center rounded-full bg-primary/10 text-primary">
+          <Mail className="h-6 w-6" aria-hidden />
+        </div>
+        <h1 className="text-2xl font-semibold">Vérifiez votre email</h1>
+        <p className="mt-2 text-sm text-muted-foreground">Nous avons envoyé un code à 6 chiffres à</p>
+        <p className="text-sm font-medium" data-testid="code-address">
+          {email}
+        </p>
+      </div>
+
+      <AuthError message={error} />
+
+      <form
+        className="space-y-4"
+        onSubmit={(event) => {
+          event.preventDefault();
+          void verify(code);
+        }}
+      >
+        <CodeInput length={CODE_LENGTH} value={code} onChange={setCode} disabled={busy} className="justify-center" />
+        <Button type="submit" className="w-full" disabled={busy || code.length !== CODE_LENGTH}>
+          {busy && <Spinner />}
+          Vérifier
+        </Button>
+      </form>
+      <div className="mt-4">
+        <ResendLine sending={sending} cooldown={cooldown.seconds} onResend={() => void resend()} />
+      </div>
+    </AuthColumn>
+  );
+}

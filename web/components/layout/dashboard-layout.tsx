@@ -1,0 +1,42 @@
+"use client";
+
+import { useEffect, useState, type ComponentType, type ReactNode } from "react";
+
+import { isDesktopBuild } from "@/lib/api/client";
+import { getWindowLabel } from "@/lib/bridge";
+
+import { DashboardProviders } from "./dashboard-providers";
+
+// Every window runs the dashboard's routes; the label of the window decides
+// what they show. The quick-add and focus-bar panels show only their own view,
+// never the route's page; every other window gets the full dashboard.
+
+/** A window's own view, drawn in place of the dashboard. */
+function WindowViewRegion({ label }: { label: string }) {
+  return <div data-testid="window-view" data-window={label} className="h-screen w-screen" />;
+}
+
+const QuickAddWindowView = () => <WindowViewRegion label="quick-add" />;
+const FocusBarWindowView = () => <WindowViewRegion label="focus-bar" />;
+
+export const WindowViews: Readonly<Record<string, ComponentType>> = {
+  "quick-add": QuickAddWindowView,
+  "focus-bar": FocusBarWindowView,
+};
+
+/** The window's label: from the shell in the desktop build, "main" in the web build; null until known or when unknown. */
+function useWindowLabel(): string | null {
+  const [label, setLabel] = useState<string | null>(null);
+  useEffect(() => {
+    setLabel(isDesktopBuild() ? getWindowLabel() : "main");
+  }, []);
+  return label;
+}
+
+export function DashboardLayout({ children }: { children: ReactNode }) {
+  const label = useWindowLabel();
+  if (label === null) return null;
+  const View = Object.hasOwn(WindowViews, label) ? WindowViews[label] : undefined;
+  if (View) return <View />;
+  return <DashboardProviders>{children}</DashboardProviders>;
+}

@@ -1,0 +1,166 @@
+"use client";
+
+import { useRouter } from "next/navigation";
+import { useCallback, useEffect, useRef, useState, type ReactNode } from "react";
+import { Group, Panel, Separator, type Layout } from "react-resizable-panels";
+
+import { LoadingIndicator } from "@/components/ui/loading-indicator";
+import { isDesktopBuild } from "@/lib/api/client";
+import { useTauriSession } from "@/lib/auth/tauri-session";
+import { BridgeEvents, listenEvent } from "@/lib/bridge/events";
+import type { UnlistenFn } from "@/lib/bridge";
+import { useDeepLinkListener } from "@/lib/platform";
+import { getQueryClient, listenForInvalidations } from "@/lib/query/provider";
+import { useKeyboardShortcuts } from "@/lib/shortcuts/hooks";
+import { toast } from "@/lib/toast";
+
+import { readDashboardLayout, writeDashboardLayout } from "./dashboard-layout-storage";
+import { dragRegion, noDragRegion } from "./drag-regions";
+import { RightPanelHostRegion, RightPanelRailRegion, SidebarRegion, TopDragStrip } from "./frame-regions";
+import { useQuickAddTask } from "./quick-add-provider";
+import { useRightSidebar } from "./right-sidebar";
+import { SplashScreen } from "./splash-screen";
+
+export const MAIN_PANEL_ID = "main-content";
+export const RIGHT_PANEL_ID = "right-sidebar";
+
+/** Runs a listener registration for as long as the calling view is mounted. */
+function useListener(register: (() => Promise<UnlistenFn>) | null) {
+  useEffect(() => {
+    if (!register) return;
+    let stopped = false;
+    let unlisten: UnlistenFn | null = null;
+    register().then(
+      (stop) => {
+        if (stopped) stop();
+        else unlisten = stop;
+      },
+      // A listener that cannot be registered is simply absent.
+      (error) => console.error("[dashboard] a listener could not be registered:", error),
+    );
+    return () => {
+      stopped = true;
+      unlisten?.();
+    };
+  }, [register]);
+}
+
+/** The dashboard of the main window (and of the web build): splash, then the frame around the page. */
+export function DashboardShell({ children }: { children: ReactNode }) {
+  const router = useRouter();
+  const { session, status } = useTauriSession();
+  const { isOpen, openQuickAdd, closeQuickAdd } = useQuickAddTask();
+  const [desktop] = useState(isDesktopBuild);
+
+  // 1. Keyboard shortcuts: both actions toggle the frame's own quick-add dialog.
+  useKeyboardShortcuts({
+    "quick-add-task": () => (isOpen ? closeQuickAdd() : openQuickAdd()),
+    "quick-add-focus": () => (isOpen ? closeQuickAdd() : openQuickAdd(null, { startFocus: true })),
+  });
+
+  // 2. Other windows' writes mark this page's caches stale.
+  const listenInvalidations = useCallback(() => listenForInvalidations(getQueryClient()), []);
+  useListener(desktop ? listenInvalidations : null);
+
+  // 5. The shell asks the main window to show a route.
+  const listenNavigate = useCallback(
+    () =>
+      listenEvent<unknown>(BridgeEvents.NAVIGATE_TO, (path) => {
+        if (typeof path === "string" && path !== "") router.push(path);
+      }),
+    [router],
+  );
+  useListener(listenNavigate);
+
+  // 6. Links of the program's own scheme.
+  useDeepLinkListener(desktop);
+
+  // 7. A session that turns out signed out leaves the dashboard, once per mount.
+  const signedOutHandled = useRef(false);
+  const signedOut = status !== "loading" && (status === "unauthenticated" || !session?.user);
+  useEffect(() => {
+    if (!signedOut || signedOutHandled.current) return;
+    signedOutHandled.current = true;
+    toast.info("Déconnecté", { description: "Pour des raisons de sécurité vous avez été déconnecté" });
+    router.push("/login");
+  }, [signedOut, router]);
+
+  // The sidebar starts expanded on every mount; its state is not stored.
+  const [sidebarCollapsed, setSidebarCollapsed] = useState(false);
+  const toggleSidebar = useCallback(() => setSidebarCollapsed((collapsed) => !collapsed), []);
+
+  const [splashShown, setSplashShown] = useState(true);
+  const hideSplash = useCallback(() => setSplashShown(false), []);
+  const ready = status === "authenticated" && Boolean(session?.user);
+
+  if (splashShown) return <SplashScreen isReady={ready} onFinished={hideSplash} />;
+  if (status === "loading") {
+    return (
+      <div className="flex h-screen w-screen items-center justify-center bg-background">
+        <LoadingIndicator size="lg" showText text="Chargement de votre session" />
+      </div>
+    );
+  }
+  if (status !== "unauthenticated" && session?.user) {
+    return (
+      <DashboardFrame sidebarCollapsed={sidebarCollapsed} onToggleSidebar={toggleSidebar}>
+        {children}
+      </DashboardFrame>
+    );
+  }
+  return null;
+}
+
+interface DashboardFrameProps {
+  sidebarCollapsed: boolean;
+  onToggleSidebar: () => void;
+  children: ReactNode;
+}
+
+function DashboardFrame({ sidebarCollapsed, onToggleSidebar, children }: DashboardFrameProps) {
+  const { activePanel } = useRightSidebar();
+  // Read once per mount: a layout stored later belongs to the next mount.
+  const [defaultLayout] = useState(readDashboardLayout);
+  const saveLayout = useCallback((layout: Layout) => writeDashboardLayout(layout), []);
+
+  return (
+    <div className="flex h-screen w-screen flex-col overflow-hidden bg-background" data-testid="dashboard-frame">
+      <TopDragStrip />
+      <div className="flex min-h-0 flex-1">
+        <SidebarRegion isCollapsed={sidebarCollapsed} onToggleCollapse={onToggleSidebar} />
+        {/* The padding is the 8 px margin around the content, by which the window drags too. */}
+        <div {...dragRegion} data-testid="content-area" className="flex min-w-0 flex-1 pb-2 pl-2 pr-2">
+          <Group
+            id="dashboard-panels"
+            orientation="horizontal"
+            defaultLayout={defaultLayout}
+            onLayoutChanged={saveLayout}
+            className="min-w-0 flex-1"
+          >
+            <Panel id={MAIN_PANEL_ID} defaultSize={75} minSize={40}>
+              <main
+                {...noDragRegion}
+                data-testid="page-box"
+                className="h-full overflow-y-auto rounded-xl border bg-card"
+              >
+                {children}
+              </main>
+            </Panel>
+            {activePanel !== null && (
+              <>
+                <Separator
+                  data-testid="right-panel-handle"
+                  className="w-1.5 shrink-0 cursor-col-resize bg-transparent transition-colors hover:bg-primary/20 data-[separator=active]:bg-primary/30"
+                />
+                <Panel id={RIGHT_PANEL_ID} defaultSize={350} minSize={250} maxSize={500}>
+                  <RightPanelHostRegion />
+                </Panel>
+              </>
+            )}
+          </Group>
+          <RightPanelRailRegion />
+        </div>
+      </div>
+    </div>
+  );
+}

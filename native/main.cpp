@@ -1,37 +1,129 @@
-#include "platform/core/directory_assets.h"
+#include "main.h"
+
+#include "commands.h"
+#include "config/application_configuration.h"
+#include "config/shell_options.h"
 #include "platform/gtk/gtk_application.h"
 
-#include <cstdio>
+#include <gio/gio.h>
+#include <pthread.h>
+
+#include <algorithm>
 #include <cstdlib>
+#include <memory>
 
-using namespace quorvel;
+namespace quorvel {
 
-int main()
+namespace {
+
+    struct ThreadBody {
+        std::string name;
+        std::function<void()> const* body;
+    };
+
+    void* thread_main(void* data)
+    {
+        auto const& body = *static_cast<ThreadBody*>(data);
+        pthread_setname_np(pthread_self(), body.name.c_str());
+        (*body.body)();
+        return nullptr;
+    }
+
+}
+
+bool run_on_own_thread(char const* name, std::size_t stack_size, std::function<void()> const& body)
 {
-    char const* web_dir = std::getenv("QUORVEL_WEB_DIR");
-    platform::gtk::GtkBackendOptions options;
-    options.assets = platform::directory_assets(web_dir ? web_dir : QUORVEL_WEB_EXPORT);
-    options.on_activate = [](platform::Application& app, bool first) {
+    pthread_attr_t attributes;
+    if (pthread_attr_init(&attributes) != 0)
+        return false;
+    ThreadBody data { name, &body };
+    pthread_t thread;
+    bool created = pthread_attr_setstacksize(&attributes, stack_size) == 0
+        && pthread_create(&thread, &attributes, thread_main, &data) == 0;
+    pthread_attr_destroy(&attributes);
+    if (!created)
+        return false;
+    pthread_join(thread, nullptr);
+    return true;
+}
+
+namespace {
+
+    // The shell's plugins, in the order the rest of the program relies on.
+    // Each is registered in its place; one whose commands are not built yet
+    // answers none of them (the page gets "Command ... not found").
+    void register_plugins(platform::PluginRegistry& plugins, std::shared_ptr<panels::PanelManager> panel_manager)
+    {
+        std::vector<platform::Plugin> ordered;
+        ordered.push_back({ .name = "shell" }); // opens addresses in the default browser
+        ordered.push_back({ .name = "notification" });
+        ordered.push_back({ .name = "global-shortcut" }); // no shortcut here: the pages register theirs
+        ordered.push_back({ .name = "deep-link" });
+        ordered.push_back({ .name = "panels", .state = std::move(panel_manager) });
+        ordered.push_back({ .name = "updater" });
+        ordered.push_back({ .name = "process" });
+        for (auto& plugin : ordered) {
+            if (auto added = plugins.add(std::move(plugin)); !added)
+                setup::stop("error while running the application: " + added.error());
+        }
+    }
+
+    // Addresses of the program's own scheme, as a second start or the desktop hands them over.
+    std::vector<std::string> deep_links(std::vector<std::string> const& uris)
+    {
+        std::vector<std::string> links;
+        for (auto const& uri : uris) {
+            if (uri.starts_with("quorvel://"))
+                links.push_back(uri);
+        }
+        return links;
+    }
+
+}
+
+int main(StartupObserver observer)
+{
+    auto panel_manager = std::make_shared<panels::PanelManager>();
+    platform::PluginRegistry plugins;
+    register_plugins(plugins, panel_manager);
+
+    auto configuration = build_configuration([] { return config::generated_context(); });
+    std::vector<platform::WindowOptions> windows;
+    for (auto const& definition : configuration.windows) {
+        if (definition.create_at_start)
+            windows.push_back(config::window_options(definition));
+    }
+
+    auto options = config::shell_options(configuration);
+    plugins.set_permissions(options.plugins.permissions());
+    options.plugins = std::move(plugins);
+    options.on_activate = [&](platform::Application& app, bool first) {
         if (!first) {
-            if (auto* main = app.window("main"))
-                main->focus();
+            auto main = std::ranges::find(windows, std::string("main"), &platform::WindowOptions::label);
+            if (main != windows.end())
+                setup::reopen_main(app, *main);
             return;
         }
-        auto created = app.create_window({
-            .label = "main",
-            .url = "index.html",
-            .title = "Quorvel",
-            .size = { 1200, 800 },
-            .min_size = platform::Size { 800, 600 },
-            .center = true,
-        });
-        if (!created)
-            std::fprintf(stderr, "%s\n", created.error().c_str());
+        // Closing "main" does not end the program: it keeps running with its
+        // panels, and starting it again brings "main" back.
+        g_application_hold(g_application_get_default());
+        setup::when_ready(app, *panel_manager, windows);
+        if (observer.ready)
+            observer.ready(app);
     };
+    options.on_open = [](platform::Application& app, std::vector<std::string> const& uris) {
+        if (auto links = deep_links(uris); !links.empty())
+            app.emit(std::string(setup::deep_link_event), platform::Json(links));
+    };
+
     auto app = platform::gtk::create_application(std::move(options));
-    if (!app) {
-        std::fprintf(stderr, "%s\n", app.error().c_str());
-        return 1;
-    }
+    if (!app)
+        setup::stop("error while running the application: " + app.error());
+    commands::Context context { .app = **app, .panels = *panel_manager };
+    (*app)->set_command_dispatcher([context](platform::Invocation const& invocation, platform::Reply const& reply) {
+        return commands::command_dispatcher(context, invocation, reply);
+    });
     return (*app)->run();
+}
+
 }

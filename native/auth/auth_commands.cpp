@@ -1,0 +1,75 @@
+#include "auth_commands.h"
+
+#include "loopback_receiver.h"
+#include "token_store.h"
+
+#include "platform/core/commands.h"
+
+#include <cstdint>
+
+namespace quorvel::auth {
+
+using nlohmann::json;
+
+namespace {
+
+// The arguments are checked before a body runs: a missing required key or a
+// value of the wrong type rejects the call and changes nothing.
+platform::Invocation call_of(std::string command, json const& args) { return { {}, std::move(command), args }; }
+
+json token_json(AuthToken const& token)
+{
+    return json { { "token", token.token }, { "expires_at", token.expires_at ? json(*token.expires_at) : json(nullptr) } };
+}
+
+}
+
+CommandAnswer get_auth_token_command(json const&)
+{
+    auto token = get_auth_token();
+    if (!token)
+        return std::unexpected(token.error());
+    return *token ? token_json(**token) : json(nullptr);
+}
+
+CommandAnswer set_auth_token_command(json const& args)
+{
+    auto call = call_of("set_auth_token", args);
+    auto token = platform::argument<std::string>(call, "token");
+    if (!token)
+        return std::unexpected(token.error());
+    auto expires_at = platform::optional_argument<std::int64_t>(call, "expiresAt");
+    if (!expires_at)
+        return std::unexpected(expires_at.error());
+    if (auto stored = set_auth_token({ std::move(*token), *expires_at }); !stored)
+        return std::unexpected(stored.error());
+    return json(nullptr);
+}
+
+CommandAnswer clear_auth_token_command(json const&)
+{
+    if (auto cleared = clear_auth_token(); !cleared)
+        return std::unexpected(cleared.error());
+    return json(nullptr);
+}
+
+CommandAnswer start_oauth_listener_command(platform::Application& app, json const&)
+{
+    auto address = start_oauth_listener(app);
+    if (!address)
+        return std::unexpected(address.error());
+    return json(*address);
+}
+
+CommandAnswer start_oauth_flow_command(platform::Application&, json const& args)
+{
+    auto auth_url = platform::argument<std::string>(call_of("start_oauth_flow", args), "authUrl");
+    if (!auth_url)
+        return std::unexpected(auth_url.error());
+    auto started = start_oauth_flow(*auth_url);
+    if (!started)
+        return std::unexpected(started.error());
+    return json(*started);
+}
+
+}

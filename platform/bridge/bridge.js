@@ -15,6 +15,22 @@
 //   window.__TAURI_INTERNALS__.resolve(N, true, value)   the command's answer
 //   window.__TAURI_INTERNALS__.resolve(N, false, "why")  its rejection
 //   window.__TAURI_INTERNALS__.dispatch(name, payload)   an event for this window
+//   "tauri://move" {x, y}: this window moved (physical pixels)
+//
+// Window commands ("plugin:window|..."), each with an optional {label} naming
+// the window (the calling one when absent); positions and sizes in physical
+// pixels: outer_position -> {x, y}, outer_size -> {width, height},
+// scale_factor -> number, primary_monitor / current_monitor -> monitor or
+// null, available_monitors -> [monitor], where a monitor is {name, position,
+// size, workArea: {position, size}, scaleFactor}; set_position {value: {x, y}},
+// start_dragging, internal_toggle_maximize, show, hide, set_focus, center, close.
+//
+// This script also gives the pages two behaviours of the shell:
+//   a primary press on an element that itself carries data-tauri-drag-region
+//   (any value but "false") moves the window, a double click toggles its
+//   maximisation;
+//   a click on a link with target "_blank" to an http(s), mailto or tel
+//   address opens it in the default browser ("plugin:shell|open" {path}).
 (function () {
   "use strict";
   if (window.__TAURI_INTERNALS__) return;
@@ -104,6 +120,33 @@
     writable: false,
     configurable: false,
   });
+  function report(cmd) {
+    return function (error) { console.error("[bridge] " + cmd + " failed:", error); };
+  }
+
+  document.addEventListener("mousedown", function (e) {
+    if (e.button !== 0) return;
+    var target = e.target;
+    if (!target || typeof target.getAttribute !== "function") return;
+    // Only the element that carries the mark: its children do not drag.
+    var mark = target.getAttribute("data-tauri-drag-region");
+    if (mark === null || mark === "false") return;
+    e.preventDefault();
+    var cmd = e.detail === 2 ? "plugin:window|internal_toggle_maximize" : "plugin:window|start_dragging";
+    invoke(cmd, { label: label }).catch(report(cmd));
+  });
+
+  document.addEventListener("click", function (e) {
+    if (e.defaultPrevented || e.button !== 0) return;
+    var target = e.target;
+    var link = target && typeof target.closest === "function" ? target.closest("a") : null;
+    if (!link || link.target !== "_blank") return;
+    var href = String(link.href || "");
+    if (!/^(https?:\/\/|mailto:|tel:)/.test(href)) return;
+    e.preventDefault();
+    invoke("plugin:shell|open", { path: href }).catch(report("plugin:shell|open"));
+  });
+
   window.__TAURI_METADATA__ = metadata;
   window.__TAURI_IPC__ = function (message) { post(message); };
   window.__TAURI__ = {

@@ -15,11 +15,16 @@ namespace quorvel::platform {
 
 using Json = nlohmann::json;
 
+class PluginRegistry;
+
 // A page's call of a command: who called, what, and with which arguments.
 struct Invocation {
     std::string window_label;
     std::string command;
     Json args;
+    // The calling page was served from the shell's own scheme. The shell
+    // refuses every call of any other page before it reaches a handler.
+    bool local { true };
 };
 
 // A command's answer: a JSON value, or the error text the page's promise is rejected with.
@@ -29,6 +34,10 @@ using Reply = std::function<void(CommandResult)>;
 // Answers the program's commands. Called on the main thread; may reply later,
 // from any thread (the reply is carried back to the main thread).
 using CommandHandler = std::function<void(Invocation, Reply)>;
+
+// The same, for a dispatcher that says whether it knows the command: when it
+// returns false the shell rejects the call with "Command <name> not found".
+using CommandDispatcher = std::function<bool(Invocation const&, Reply const&)>;
 
 using EventHandler = std::function<void(std::string const& event, Json const& payload)>;
 
@@ -41,13 +50,24 @@ public:
     virtual std::vector<std::string> window_labels() const = 0;
     virtual std::expected<Window*, std::string> create_window(WindowOptions const&) = 0;
 
-    // Events to every window (the sender's included), or to one.
+    // Events to every window (the sender's included), or to one. May be called
+    // from any thread; pages and listeners always get them on the main thread.
     virtual void emit(std::string const& event, Json const& payload) = 0;
     virtual void emit_to(std::string const& label, std::string const& event, Json const& payload) = 0;
     // Application-wide listener: sees every event a page or the program emits.
     virtual void listen(EventHandler) = 0;
 
     virtual void set_command_handler(CommandHandler) = 0;
+    void set_command_dispatcher(CommandDispatcher dispatcher)
+    {
+        set_command_handler([dispatcher = std::move(dispatcher)](Invocation invocation, Reply reply) {
+            if (!dispatcher(invocation, reply))
+                reply(std::unexpected("Command " + invocation.command + " not found"));
+        });
+    }
+
+    // The shell's plugins, when the backend has them.
+    virtual PluginRegistry* plugins() { return nullptr; }
 
     // Runs on the main thread, from any thread.
     virtual void run_on_main(std::function<void()>) = 0;

@@ -14,8 +14,9 @@ struct Asset {
     std::string mime_type;
 };
 
-// Resolves a request path of the shell's scheme (query and fragment already
-// removed) to the file to serve; nullopt answers 404.
-using AssetResolver = std::function<std::optional<Asset>(std::string_view path)>;
+// Resolves a request of the shell's scheme to the file to serve; nullopt
+// answers 404. It gets the request's address after the scheme origin: the
+// path, with the query when there is one ("/kanban/index.txt?_rsc=1").
+using AssetResolver = std::function<std::optional<Asset>(std::string_view address)>;
 
 }

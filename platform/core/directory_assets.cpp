@@ -50,7 +50,7 @@ AssetResolver directory_assets(std::filesystem::path root)
 {
     root = std::filesystem::weakly_canonical(root);
     return [root](std::string_view request_path) -> std::optional<Asset> {
-        std::string path(request_path);
+        std::string path(request_path.substr(0, request_path.find_first_of("?#")));
         while (!path.empty() && path.front() == '/')
             path.erase(path.begin());
         if (!path.empty() && path.back() == '/')

@@ -25,15 +25,37 @@ struct WindowOptions {
     bool visible_on_all_workspaces { false };
     bool skip_taskbar { false };
     bool transparent { false };
+    // Takes the keyboard focus when it is first shown.
     bool focus { true };
+    // Can take the keyboard focus at all.
+    bool focusable { true };
+};
+
+// What the window plugin reports about a window beyond its frame.
+struct WindowState {
+    std::string title;
+    bool maximized { false };
+    bool minimized { false };
+    bool fullscreen { false };
+    bool focused { false };
+    bool decorated { true };
+    bool resizable { true };
+    bool closable { true };
+    bool enabled { true };
+    bool always_on_top { false };
+    // "light" or "dark": the theme the window is drawn with.
+    std::string theme { "light" };
 };
 
 // How a floating panel sits among the other windows.
 struct PanelStyle {
     // 0 is a normal window; anything above stays over normal and floating windows.
     int level { 0 };
-    // Never takes the keyboard and never activates the program when clicked.
+    // Undecorated, and never activates the program by being shown or clicked.
     bool non_activating { false };
+    // Whether a non-activating panel may hold the keyboard: it then takes it
+    // only when focused explicitly; otherwise it never does.
+    bool takes_keyboard { true };
     // Shown on every workspace, and beside full-screen windows.
     bool all_workspaces { false };
     // Kept on screen while the program is inactive.
@@ -49,7 +71,7 @@ public:
 
     virtual void show() = 0;
     virtual void hide() = 0;
-    // Brings the window forward and gives it the keyboard (unless it is a non-activating panel).
+    // Brings the window forward and gives it the keyboard (unless it is a panel that never takes it).
     virtual void focus() = 0;
     virtual bool is_visible() const = 0;
 
@@ -77,6 +99,9 @@ public:
     virtual void toggle_maximize() = 0;
 
     virtual void close() = 0;
+
+    // The backend's view of the window; nullopt where a backend has none.
+    virtual std::optional<WindowState> state() const { return std::nullopt; }
 };
 
 }

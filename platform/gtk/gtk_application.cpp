@@ -2,13 +2,18 @@
 
 #include "bridge/bridge_script.h"
 #include "compat.h"
+#include "core/commands.h"
 #include "gobject_ptr.h"
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <map>
+#include <thread>
 #include <utility>
 
 namespace quorvel::platform::gtk {
@@ -17,13 +22,39 @@ namespace {
 
 class GtkBackend;
 
+// Queues work on the main loop. Always through an idle source: GLib runs an
+// invoke inline on the calling thread when nobody owns the main context (before
+// the loop starts, after it ends), and this work must never run on a pool thread.
+void post_to_main(std::function<void()> task)
+{
+    g_idle_add_full(G_PRIORITY_DEFAULT,
+        [](gpointer data) -> gboolean {
+            (*static_cast<std::function<void()>*>(data))();
+            return G_SOURCE_REMOVE;
+        },
+        new std::function<void()>(std::move(task)), [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+}
+
+bool starts_with_any(std::string_view text, std::initializer_list<std::string_view> prefixes)
+{
+    return std::ranges::any_of(prefixes, [&](std::string_view prefix) { return text.starts_with(prefix); });
+}
+
+// The addresses a page may send to the default browser.
+bool opens_externally(std::string_view uri)
+{
+    return starts_with_any(uri, { "http://", "https://", "mailto:", "tel:" });
+}
+
 class GtkWebWindow final : public Window {
 public:
-    GtkWebWindow(GtkBackend& backend, WindowOptions options, GtkWidget* window, WebKitWebView* view)
+    GtkWebWindow(GtkBackend& backend, WindowOptions options, std::string start_uri, GtkWidget* window, WebKitWebView* view)
         : m_backend(backend)
         , m_options(std::move(options))
+        , m_start_uri(std::move(start_uri))
         , m_window(window)
         , m_view(view)
+        , m_keep_above(m_options.always_on_top)
     {
     }
 
@@ -41,8 +72,14 @@ public:
     GtkWidget* widget() const { return m_window; }
     WebKitWebView* view() const { return m_view; }
     WindowOptions const& options() const { return m_options; }
+    std::string const& start_uri() const { return m_start_uri; }
     void mark_destroyed() { m_destroyed = true; }
     GtkBackend& backend() const { return m_backend; }
+
+    // Changes each time a new document replaces the page, so that answers
+    // meant for the page before never reach the one after.
+    std::uint64_t generation() const { return m_generation; }
+    void document_committed() { ++m_generation; }
 
     void show() override
     {
@@ -56,9 +93,12 @@ public:
 
     void focus() override
     {
+        if (m_panel_style.non_activating && !m_panel_style.takes_keyboard) {
+            gtk_widget_show(m_window);
+            return;
+        }
         gtk_window_present(GTK_WINDOW(m_window));
-        if (!m_panel_style.non_activating)
-            gtk_widget_grab_focus(GTK_WIDGET(m_view));
+        gtk_widget_grab_focus(GTK_WIDGET(m_view));
     }
 
     bool is_visible() const override { return gtk_widget_get_visible(m_window); }
@@ -110,15 +150,20 @@ public:
     {
         m_panel_style = style;
         auto* window = GTK_WINDOW(m_window);
-        gtk_window_set_keep_above(window, style.level > 0);
-        gtk_window_set_accept_focus(window, !style.non_activating);
-        gtk_window_set_focus_on_map(window, !style.non_activating);
-        if (style.all_workspaces)
+        m_keep_above = style.level > 0 || m_options.always_on_top;
+        gtk_window_set_keep_above(window, m_keep_above);
+        gtk_window_set_decorated(window, !style.non_activating && m_options.decorations);
+        gtk_window_set_accept_focus(window, m_options.focusable && (!style.non_activating || style.takes_keyboard));
+        gtk_window_set_focus_on_map(window, !style.non_activating && m_options.focus);
+        bool sticky = style.all_workspaces || m_options.visible_on_all_workspaces;
+        if (sticky)
             gtk_window_stick(window);
         else
             gtk_window_unstick(window);
         gtk_window_set_skip_taskbar_hint(window, style.all_workspaces || m_options.skip_taskbar);
-        gtk_window_set_skip_pager_hint(window, style.all_workspaces);
+        gtk_window_set_skip_pager_hint(window, style.all_workspaces || m_options.skip_taskbar);
+        // X11 keeps every window on screen while the program is inactive:
+        // stays_when_inactive needs nothing here.
     }
 
     PanelStyle panel_style() const override { return m_panel_style; }
@@ -160,7 +205,52 @@ public:
 
     void close() override { gtk_window_close(GTK_WINDOW(m_window)); }
 
+    std::optional<WindowState> state() const override
+    {
+        auto* window = GTK_WINDOW(m_window);
+        auto* gdk_window = gtk_widget_get_window(m_window);
+        auto flags = gdk_window ? gdk_window_get_state(gdk_window) : GdkWindowState(0);
+        WindowState state;
+        state.title = gtk_window_get_title(window) ? gtk_window_get_title(window) : "";
+        state.maximized = gtk_window_is_maximized(window);
+        state.minimized = (flags & GDK_WINDOW_STATE_ICONIFIED) != 0;
+        state.fullscreen = (flags & GDK_WINDOW_STATE_FULLSCREEN) != 0;
+        state.focused = gtk_window_is_active(window);
+        state.decorated = gtk_window_get_decorated(window);
+        state.resizable = gtk_window_get_resizable(window);
+        state.closable = gtk_window_get_deletable(window);
+        state.enabled = gtk_widget_get_sensitive(m_window);
+        state.always_on_top = m_keep_above;
+        state.theme = dark_theme() ? "dark" : "light";
+        return state;
+    }
+
+    // The window moved: pages follow their window through "tauri://move".
+    std::optional<Point> moved()
+    {
+        int x = 0, y = 0;
+        gtk_window_get_position(GTK_WINDOW(m_window), &x, &y);
+        Point position { double(x), double(y) };
+        if (m_last_position && *m_last_position == position)
+            return std::nullopt;
+        m_last_position = position;
+        return position;
+    }
+
 private:
+    static bool dark_theme()
+    {
+        auto* settings = gtk_settings_get_default();
+        if (!settings)
+            return false;
+        gboolean prefer_dark = FALSE;
+        gchar* raw_name = nullptr;
+        g_object_get(settings, "gtk-application-prefer-dark-theme", &prefer_dark, "gtk-theme-name", &raw_name, nullptr);
+        GCharPtr name(raw_name);
+        GCharPtr lower(name ? g_ascii_strdown(name.get(), -1) : nullptr);
+        return prefer_dark || (lower && std::string_view(lower.get()).find("dark") != std::string_view::npos);
+    }
+
     struct Press {
         int button { 0 };
         int x_root { 0 };
@@ -170,12 +260,16 @@ private:
 
     GtkBackend& m_backend;
     WindowOptions m_options;
+    std::string m_start_uri;
     GtkWidget* m_window { nullptr };
     WebKitWebView* m_view { nullptr };
     bool m_destroyed { false };
+    bool m_keep_above { false };
     PanelStyle m_panel_style;
     bool m_pointer_inside { false };
     Press m_last_press;
+    std::uint64_t m_generation { 0 };
+    std::optional<Point> m_last_position;
     std::function<void()> m_load_handler;
     std::function<void(bool)> m_hover_handler;
 };
@@ -184,16 +278,36 @@ class GtkBackend final : public Application {
 public:
     explicit GtkBackend(GtkBackendOptions options)
         : m_options(std::move(options))
+        , m_registry(std::move(m_options.plugins))
+        , m_main_thread(std::this_thread::get_id())
+        , m_task_pool(std::make_unique<TaskPool>())
+        , m_token(std::make_shared<GtkBackend*>(this))
     {
         auto flags = m_options.single_instance ? G_APPLICATION_DEFAULT_FLAGS : G_APPLICATION_NON_UNIQUE;
+        if (m_options.on_open)
+            flags = GApplicationFlags(flags | G_APPLICATION_HANDLES_OPEN);
         m_app = adopt(gtk_application_new(m_options.application_id.c_str(), GApplicationFlags(flags)));
         g_signal_connect(m_app.get(), "activate", G_CALLBACK(+[](GApplication*, gpointer self) {
             static_cast<GtkBackend*>(self)->activated();
+        }), this);
+        g_signal_connect(m_app.get(), "open", G_CALLBACK(+[](GApplication*, GFile** files, gint count, gchar*, gpointer self) {
+            std::vector<std::string> uris;
+            for (gint i = 0; i < count; ++i) {
+                GCharPtr uri(g_file_get_uri(files[i]));
+                if (uri)
+                    uris.emplace_back(uri.get());
+            }
+            static_cast<GtkBackend*>(self)->opened(uris);
         }), this);
     }
 
     ~GtkBackend() override
     {
+        // Pool work may still be answering pages: let it finish while every
+        // member is alive; its answers, and all main-loop work queued for this
+        // backend, are dropped once the token is gone.
+        m_task_pool.reset();
+        m_token.reset();
         // Windows go before the context and the application they live in.
         m_windows.clear();
     }
@@ -207,8 +321,10 @@ public:
     std::vector<std::string> window_labels() const override
     {
         std::vector<std::string> labels;
-        for (auto const& [label, _] : m_windows)
-            labels.push_back(label);
+        for (auto const& label : m_creation_order) {
+            if (m_windows.contains(label))
+                labels.push_back(label);
+        }
         return labels;
     }
 
@@ -238,11 +354,18 @@ public:
         GCharPtr user_agent(g_strdup_printf("%s %s", webkit_settings_get_user_agent(settings), m_options.user_agent_mark.c_str()));
         webkit_settings_set_user_agent(settings, user_agent.get());
         webkit_settings_set_enable_developer_extras(settings, g_getenv("QUORVEL_DEVTOOLS") != nullptr);
+        // Every window.open reaches the navigation policy, which opens web and
+        // mail addresses in the default browser and never a window of its own.
+        webkit_settings_set_javascript_can_open_windows_automatically(settings, TRUE);
 
         auto* widget = gtk_application_window_new(m_app.get());
         auto* gtk_window = GTK_WINDOW(widget);
         gtk_window_set_title(gtk_window, options.title.c_str());
         gtk_window_set_default_size(gtk_window, int(options.size.width), int(options.size.height));
+        if (!options.resizable) {
+            // A fixed-size window takes its size from its content's request.
+            gtk_widget_set_size_request(GTK_WIDGET(view), int(options.size.width), int(options.size.height));
+        }
         if (options.min_size) {
             GdkGeometry hints {};
             hints.min_width = int(options.min_size->width);
@@ -253,7 +376,8 @@ public:
         gtk_window_set_decorated(gtk_window, options.decorations);
         gtk_window_set_keep_above(gtk_window, options.always_on_top);
         gtk_window_set_skip_taskbar_hint(gtk_window, options.skip_taskbar);
-        gtk_window_set_accept_focus(gtk_window, options.focus);
+        gtk_window_set_skip_pager_hint(gtk_window, options.skip_taskbar);
+        gtk_window_set_accept_focus(gtk_window, options.focusable);
         gtk_window_set_focus_on_map(gtk_window, options.focus);
         if (options.visible_on_all_workspaces)
             gtk_window_stick(gtk_window);
@@ -268,12 +392,15 @@ public:
         }
         gtk_container_add(GTK_CONTAINER(widget), GTK_WIDGET(view));
 
-        auto owned = std::make_unique<GtkWebWindow>(*this, options, widget, view);
+        auto start_uri = page_uri(options.url);
+        auto owned = std::make_unique<GtkWebWindow>(*this, options, start_uri, widget, view);
         auto* handle = owned.get();
         m_windows.emplace(options.label, std::move(owned));
+        m_creation_order.erase(std::remove(m_creation_order.begin(), m_creation_order.end(), options.label), m_creation_order.end());
+        m_creation_order.push_back(options.label);
         connect_signals(handle, content.get());
 
-        webkit_web_view_load_uri(view, page_uri(options.url).c_str());
+        webkit_web_view_load_uri(view, start_uri.c_str());
         gtk_widget_show(GTK_WIDGET(view));
         if (options.visible)
             handle->show();
@@ -282,14 +409,22 @@ public:
 
     void emit(std::string const& event, Json const& payload) override
     {
+        if (!on_main_thread()) {
+            run_on_main([this, event, payload] { emit(event, payload); });
+            return;
+        }
         for (auto const& listener : m_listeners)
             listener(event, payload);
-        for (auto const& [label, _] : m_windows)
+        for (auto const& label : window_labels())
             deliver(label, event, payload);
     }
 
     void emit_to(std::string const& label, std::string const& event, Json const& payload) override
     {
+        if (!on_main_thread()) {
+            run_on_main([this, label, event, payload] { emit_to(label, event, payload); });
+            return;
+        }
         for (auto const& listener : m_listeners)
             listener(event, payload);
         deliver(label, event, payload);
@@ -299,18 +434,17 @@ public:
 
     void set_command_handler(CommandHandler handler) override { m_command_handler = std::move(handler); }
 
+    PluginRegistry* plugins() override { return &m_registry; }
+
     void run_on_main(std::function<void()> task) override
     {
-        g_main_context_invoke_full(nullptr, G_PRIORITY_DEFAULT,
-            [](gpointer data) -> gboolean {
-                (*static_cast<std::function<void()>*>(data))();
-                return G_SOURCE_REMOVE;
-            },
-            new std::function<void()>(std::move(task)),
-            [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+        post_to_main([token = std::weak_ptr(m_token), task = std::move(task)] {
+            if (token.lock())
+                task();
+        });
     }
 
-    TaskPool& task_pool() override { return m_task_pool; }
+    TaskPool& task_pool() override { return *m_task_pool; }
 
     std::vector<Screen> screens() const override
     {
@@ -361,7 +495,11 @@ public:
     int run() override
     {
         apply_runtime_workarounds();
-        return g_application_run(G_APPLICATION(m_app.get()), 0, nullptr);
+        std::vector<char*> argv;
+        for (auto& argument : m_options.arguments)
+            argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        return g_application_run(G_APPLICATION(m_app.get()), int(argv.size() - 1), argv.size() > 1 ? argv.data() : nullptr);
     }
 
     void quit() override { g_application_quit(G_APPLICATION(m_app.get())); }
@@ -369,14 +507,6 @@ public:
     // A page's message: {"kind":"invoke","id":N,"cmd":"...","args":{...}}.
     void message_from_page(GtkWebWindow& window, std::string const& text)
     {
-        auto origin = std::string(m_options.scheme) + "://" + m_options.host + "/";
-        char const* current = webkit_web_view_get_uri(window.view());
-        if (!current || !std::string_view(current).starts_with(origin)) {
-            // Only the shell's own pages may call commands; anything else the
-            // view ends up showing gets no answer at all.
-            std::fprintf(stderr, "[shell] refused a bridge message from a page outside the shell's origin\n");
-            return;
-        }
         auto message = Json::parse(text, nullptr, false);
         if (message.is_discarded() || !message.is_object() || message.value("kind", "") != "invoke"
             || !message.contains("id") || !message["id"].is_number_integer() || !message.contains("cmd")
@@ -387,20 +517,17 @@ public:
             .window_label = window.label(),
             .command = message["cmd"].get<std::string>(),
             .args = message.contains("args") ? message["args"] : Json::object(),
+            .local = shows_local_page(window),
         };
-        auto label = window.label();
-        Reply reply = [this, label, id](CommandResult result) {
-            run_on_main([this, label, id, result = std::move(result)] { answer(label, id, result); });
+        if (!invocation.local)
+            std::fprintf(stderr, "[shell] refused a bridge call from a page outside the shell's origin\n");
+        Reply reply = [token = std::weak_ptr(m_token), label = window.label(), generation = window.generation(), id](CommandResult result) {
+            post_to_main([token, label, generation, id, result = std::move(result)] {
+                if (auto self = token.lock())
+                    (*self)->answer(label, generation, id, result);
+            });
         };
-        if (invocation.command == "plugin:event|emit" || invocation.command == "plugin:event|emit_to") {
-            reply(handle_event_command(invocation));
-            return;
-        }
-        if (!m_command_handler) {
-            reply(std::unexpected("Command " + invocation.command + " not found"));
-            return;
-        }
-        m_command_handler(std::move(invocation), std::move(reply));
+        m_registry.dispatch(*this, std::move(invocation), std::move(reply), m_command_handler);
     }
 
     void window_destroyed(GtkWebWindow& window)
@@ -413,46 +540,86 @@ public:
         run_on_main([holder = std::make_shared<decltype(node)>(std::move(node))] {});
     }
 
-    std::optional<Asset> resolve_asset(std::string_view path) const
+    std::optional<Asset> resolve_asset(std::string_view address) const
     {
-        return m_options.assets ? m_options.assets(path) : std::nullopt;
+        return m_options.assets ? m_options.assets(address) : std::nullopt;
+    }
+
+    // The web view never leaves the shell's own pages; a page's request for a
+    // new window sends a web or mail address to the default browser instead.
+    bool navigation_allowed(GtkWebWindow const& window, std::string_view uri) const
+    {
+        if (is_local(uri) || uri == window.start_uri())
+            return true;
+        // Frames that inherit the page's own origin.
+        if (uri == "about:blank" || uri == "about:srcdoc" || uri.starts_with("blob:" + origin() + "/"))
+            return true;
+        return false;
+    }
+
+    void new_window_requested(GtkWebWindow& window, std::string const& uri)
+    {
+        if (!opens_externally(uri)) {
+            std::fprintf(stderr, "[shell] refused to open a new window\n");
+            return;
+        }
+        Invocation invocation {
+            .window_label = window.label(),
+            .command = "plugin:shell|open",
+            .args = { { "path", uri } },
+            .local = shows_local_page(window),
+        };
+        m_registry.dispatch(*this, std::move(invocation), [](CommandResult result) {
+            if (!result)
+                std::fprintf(stderr, "[shell] could not open the link in the default browser: %s\n", result.error().c_str());
+        }, m_command_handler);
+    }
+
+    void window_moved(GtkWebWindow& window)
+    {
+        auto position = window.moved();
+        if (!position)
+            return;
+        double scale = gtk_widget_get_scale_factor(window.widget());
+        emit_to(window.label(), "tauri://move", { { "x", std::llround(position->x * scale) }, { "y", std::llround(position->y * scale) } });
     }
 
 private:
-    CommandResult handle_event_command(Invocation const& invocation)
+    bool on_main_thread() const { return std::this_thread::get_id() == m_main_thread; }
+
+    std::string origin() const { return m_options.scheme + "://" + m_options.host; }
+
+    bool is_local(std::string_view uri) const
     {
-        auto const& args = invocation.args;
-        if (!args.is_object() || !args.contains("event") || !args["event"].is_string())
-            return std::unexpected("invalid args `event` for command `" + invocation.command + "`");
-        auto payload = args.contains("payload") ? args["payload"] : Json();
-        if (invocation.command == "plugin:event|emit") {
-            emit(args["event"].get<std::string>(), payload);
-            return Json();
-        }
-        if (!args.contains("target") || !args["target"].is_string())
-            return std::unexpected("invalid args `target` for command `" + invocation.command + "`");
-        emit_to(args["target"].get<std::string>(), args["event"].get<std::string>(), payload);
-        return Json();
+        auto own = origin();
+        return uri == own || uri.starts_with(own + "/");
     }
 
-    void answer(std::string const& label, long long id, CommandResult const& result)
+    bool shows_local_page(GtkWebWindow const& window) const
     {
-        auto* target = window(label);
-        if (!target)
+        char const* current = webkit_web_view_get_uri(window.view());
+        return current && is_local(current);
+    }
+
+    void answer(std::string const& label, std::uint64_t generation, long long id, CommandResult const& result)
+    {
+        auto it = m_windows.find(label);
+        if (it == m_windows.end() || it->second->generation() != generation)
             return;
         auto value = result ? *result : Json(result.error());
         auto script = "window.__TAURI_INTERNALS__&&window.__TAURI_INTERNALS__.resolve(" + std::to_string(id) + ","
             + (result ? "true" : "false") + "," + value.dump() + ")";
-        target->evaluate_script(script);
+        it->second->evaluate_script(script, {});
     }
 
     void deliver(std::string const& label, std::string const& event, Json const& payload)
     {
-        auto* target = window(label);
-        if (!target)
+        auto it = m_windows.find(label);
+        // Events carry what only the shell's own pages may see.
+        if (it == m_windows.end() || !shows_local_page(*it->second))
             return;
-        target->evaluate_script("window.__TAURI_INTERNALS__&&window.__TAURI_INTERNALS__.dispatch(" + Json(event).dump()
-            + "," + payload.dump() + ")");
+        it->second->evaluate_script("window.__TAURI_INTERNALS__&&window.__TAURI_INTERNALS__.dispatch(" + Json(event).dump()
+            + "," + payload.dump() + ")", {});
     }
 
     std::string page_uri(std::string const& page) const
@@ -462,15 +629,38 @@ private:
         std::string path = page;
         while (!path.empty() && path.front() == '/')
             path.erase(path.begin());
-        return m_options.scheme + "://" + m_options.host + "/" + path;
+        return origin() + "/" + path;
     }
 
     void activated()
     {
         bool first = !m_activated;
+        if (first)
+            start();
         m_activated = true;
         if (m_options.on_activate)
             m_options.on_activate(*this, first);
+    }
+
+    void opened(std::vector<std::string> const& uris)
+    {
+        // Started with addresses: GApplication opens instead of activating.
+        if (!m_activated)
+            activated();
+        if (m_options.on_open)
+            m_options.on_open(*this, uris);
+    }
+
+    void start()
+    {
+        if (m_options.default_icon && m_options.default_icon->width > 0 && m_options.default_icon->height > 0
+            && m_options.default_icon->rgba.size() == std::size_t(m_options.default_icon->width * m_options.default_icon->height * 4)) {
+            auto const& icon = *m_options.default_icon;
+            GBytesPtr bytes(g_bytes_new(icon.rgba.data(), icon.rgba.size()));
+            auto pixbuf = adopt(gdk_pixbuf_new_from_bytes(bytes.get(), GDK_COLORSPACE_RGB, TRUE, 8, icon.width, icon.height, icon.width * 4));
+            gtk_window_set_default_icon(pixbuf.get());
+        }
+        m_registry.setup(*this, m_options.plugin_settings);
     }
 
     void ensure_context()
@@ -498,17 +688,29 @@ private:
 
     void serve(WebKitURISchemeRequest* request)
     {
-        char const* path = webkit_uri_scheme_request_get_path(request);
-        auto asset = resolve_asset(path ? path : "/");
+        char const* raw = webkit_uri_scheme_request_get_uri(request);
+        std::string_view uri = raw ? raw : "";
+        auto own = origin();
+        std::optional<Asset> asset;
+        if (is_local(uri))
+            asset = resolve_asset(uri.substr(own.size()));
         int status = asset ? 200 : 404;
         if (!asset)
             asset = Asset { .bytes = { 'N', 'o', 't', ' ', 'f', 'o', 'u', 'n', 'd' }, .mime_type = "text/plain" };
         auto size = gint64(asset->bytes.size());
-        GBytesPtr bytes(g_bytes_new(asset->bytes.data(), asset->bytes.size()));
+        // The stream keeps the bytes; the asset itself goes when this returns.
+        auto* owned = new std::vector<unsigned char>(std::move(asset->bytes));
+        GBytesPtr bytes(g_bytes_new_with_free_func(owned->data(), owned->size(),
+            [](gpointer data) { delete static_cast<std::vector<unsigned char>*>(data); }, owned));
         auto stream = adopt(g_memory_input_stream_new_from_bytes(bytes.get()));
         auto response = adopt(webkit_uri_scheme_response_new(stream.get(), size));
         webkit_uri_scheme_response_set_status(response.get(), guint(status), status == 200 ? "OK" : "Not Found");
         webkit_uri_scheme_response_set_content_type(response.get(), asset->mime_type.c_str());
+        // Pages read the type from the headers too (the router accepts a route
+        // payload only as text/plain); nothing else is added, no policy header.
+        auto* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+        soup_message_headers_replace(headers, "Content-Type", asset->mime_type.c_str());
+        webkit_uri_scheme_response_set_http_headers(response.get(), headers);
         webkit_uri_scheme_request_finish_with_response(request, response.get());
     }
 
@@ -520,8 +722,39 @@ private:
         }), handle);
 
         g_signal_connect(handle->view(), "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+            auto* window = static_cast<GtkWebWindow*>(data);
+            if (event == WEBKIT_LOAD_COMMITTED)
+                window->document_committed();
             if (event == WEBKIT_LOAD_FINISHED)
-                static_cast<GtkWebWindow*>(data)->page_loaded();
+                window->page_loaded();
+        }), handle);
+
+        g_signal_connect(handle->view(), "decide-policy", G_CALLBACK(+[](WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer data) -> gboolean {
+            auto* window = static_cast<GtkWebWindow*>(data);
+            if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION)
+                return FALSE;
+            auto* action = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+            char const* raw = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+            std::string uri = raw ? raw : "";
+            if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+                webkit_policy_decision_ignore(decision);
+                window->backend().new_window_requested(*window, uri);
+                return TRUE;
+            }
+            if (window->backend().navigation_allowed(*window, uri))
+                return FALSE;
+            webkit_policy_decision_ignore(decision);
+            std::fprintf(stderr, "[shell] refused a navigation away from the shell's pages\n");
+            return TRUE;
+        }), handle);
+
+        // Reached only when a new window is asked for without a policy
+        // decision first; no page ever gets one.
+        g_signal_connect(handle->view(), "create", G_CALLBACK(+[](WebKitWebView*, WebKitNavigationAction* action, gpointer data) -> GtkWidget* {
+            auto* window = static_cast<GtkWebWindow*>(data);
+            char const* raw = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+            window->backend().new_window_requested(*window, raw ? raw : "");
+            return nullptr;
         }), handle);
 
         g_signal_connect(content, "script-message-received::ipc", G_CALLBACK(+[](WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
@@ -534,17 +767,30 @@ private:
         }), handle);
         webkit_user_content_manager_register_script_message_handler(content, "ipc");
 
+        g_signal_connect(handle->widget(), "configure-event", G_CALLBACK(+[](GtkWidget*, GdkEventConfigure*, gpointer data) -> gboolean {
+            auto* window = static_cast<GtkWebWindow*>(data);
+            window->backend().window_moved(*window);
+            return FALSE;
+        }), handle);
+
         gtk_widget_add_events(handle->widget(), GDK_ENTER_NOTIFY_MASK | GDK_LEAVE_NOTIFY_MASK);
-        g_signal_connect(handle->widget(), "enter-notify-event", G_CALLBACK(+[](GtkWidget*, GdkEventCrossing* event, gpointer data) -> gboolean {
-            if (event->detail != GDK_NOTIFY_INFERIOR)
-                static_cast<GtkWebWindow*>(data)->pointer_crossed(true);
+        auto crossing = +[](GtkWidget* widget, GdkEventCrossing* event, gpointer data) -> gboolean {
+            // Moving into or out of a child of the window is no crossing of its edge.
+            if (event->detail == GDK_NOTIFY_INFERIOR)
+                return FALSE;
+            bool inside = event->type == GDK_ENTER_NOTIFY;
+            if (event->mode != GDK_CROSSING_NORMAL) {
+                // A grab that starts or ends (a window drag, a menu elsewhere)
+                // reports a crossing without the pointer moving: where the
+                // pointer really is decides.
+                inside = event->x >= 0 && event->y >= 0 && event->x < gtk_widget_get_allocated_width(widget)
+                    && event->y < gtk_widget_get_allocated_height(widget);
+            }
+            static_cast<GtkWebWindow*>(data)->pointer_crossed(inside);
             return FALSE;
-        }), handle);
-        g_signal_connect(handle->widget(), "leave-notify-event", G_CALLBACK(+[](GtkWidget*, GdkEventCrossing* event, gpointer data) -> gboolean {
-            if (event->detail != GDK_NOTIFY_INFERIOR)
-                static_cast<GtkWebWindow*>(data)->pointer_crossed(false);
-            return FALSE;
-        }), handle);
+        };
+        g_signal_connect(handle->widget(), "enter-notify-event", G_CALLBACK(crossing), handle);
+        g_signal_connect(handle->widget(), "leave-notify-event", G_CALLBACK(crossing), handle);
         g_signal_connect(handle->view(), "button-press-event", G_CALLBACK(+[](GtkWidget*, GdkEventButton* event, gpointer data) -> gboolean {
             static_cast<GtkWebWindow*>(data)->remember_press(event);
             return FALSE;
@@ -552,11 +798,16 @@ private:
     }
 
     GtkBackendOptions m_options;
-    TaskPool m_task_pool;
+    PluginRegistry m_registry;
+    std::thread::id m_main_thread;
+    std::unique_ptr<TaskPool> m_task_pool;
+    // Main-loop work and answers hold this weakly: they run only while the backend lives.
+    std::shared_ptr<GtkBackend*> m_token;
     GObjectPtr<GtkApplication> m_app;
     GObjectPtr<WebKitWebContext> m_context;
     WebKitWebView* m_first_view { nullptr };
     std::map<std::string, std::unique_ptr<GtkWebWindow>> m_windows;
+    std::vector<std::string> m_creation_order;
     std::vector<EventHandler> m_listeners;
     CommandHandler m_command_handler;
     bool m_activated { false };
@@ -568,7 +819,21 @@ std::expected<std::unique_ptr<Application>, std::string> create_application(GtkB
 {
     if (!g_application_id_is_valid(options.application_id.c_str()))
         return std::unexpected("Invalid application id: " + options.application_id);
+    for (auto& plugin : { event_plugin(), app_plugin(options.identity), window_plugin() }) {
+        if (auto added = options.plugins.add(plugin); !added)
+            return std::unexpected(added.error());
+    }
     return std::make_unique<GtkBackend>(std::move(options));
+}
+
+GtkWindow* native_window(Window& window)
+{
+    return GTK_WINDOW(static_cast<GtkWebWindow&>(window).widget());
+}
+
+WebKitWebView* native_view(Window& window)
+{
+    return static_cast<GtkWebWindow&>(window).view();
 }
 
 void save_snapshot(Window& window, std::string path, std::function<void(std::expected<void, std::string>)> done)

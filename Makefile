@@ -58,5 +58,23 @@ test-e2e:
 	@echo "== browser =="
 	@bash scripts/e2e.sh
 
+# The loopback request parser under libFuzzer with the sanitizers, for FUZZ_SECONDS.
+FUZZ_SECONDS ?= 60
+.PHONY: fuzz
+fuzz: deps
+	@bash native/auth/fuzz/run.sh $(BUILD_DIR)/fuzz -max_total_time=$(FUZZ_SECONDS)
+
+# Start-up time and memory of the shell beside a minimal one-window WebKitGTK program (not part of `make test`).
+.PHONY: bench-startup
+bench-startup: native
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target quorvel_startup_bench quorvel_minimal_webview
+	@bash scripts/test-env.sh bash scripts/bench-startup.sh $(BUILD_DIR) 5
+
+# The embedded asset table's cost: lookup and decompression against plain libbrotli, per-kind totals (not part of `make test`).
+.PHONY: bench
+bench: native
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target quorvel_asset_bench
+	@$(BUILD_DIR)/config/quorvel_asset_bench
+
 clean:
 	rm -rf $(BUILD_DIR) web/out web/.next

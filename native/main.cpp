@@ -4,6 +4,9 @@
 #include "config/application_configuration.h"
 #include "config/shell_options.h"
 #include "platform/gtk/gtk_application.h"
+#include "platform/plugins/global_shortcut_plugin.h"
+#include "platform/plugins/process_plugin.h"
+#include "platform/plugins/shell_plugin.h"
 
 #include <gio/gio.h>
 #include <pthread.h>
@@ -55,13 +58,13 @@ namespace {
     void register_plugins(platform::PluginRegistry& plugins, std::shared_ptr<panels::PanelManager> panel_manager)
     {
         std::vector<platform::Plugin> ordered;
-        ordered.push_back({ .name = "shell" }); // opens addresses in the default browser
+        ordered.push_back(platform::plugins::shell_plugin()); // opens addresses in the default browser
         ordered.push_back({ .name = "notification" });
-        ordered.push_back({ .name = "global-shortcut" }); // no shortcut here: the pages register theirs
+        ordered.push_back(platform::plugins::global_shortcut_plugin()); // none at start: the pages register theirs
         ordered.push_back({ .name = "deep-link" });
         ordered.push_back({ .name = "panels", .state = std::move(panel_manager) });
         ordered.push_back({ .name = "updater" });
-        ordered.push_back({ .name = "process" });
+        ordered.push_back(platform::plugins::process_plugin());
         for (auto& plugin : ordered) {
             if (auto added = plugins.add(std::move(plugin)); !added)
                 setup::stop("error while running the application: " + added.error());

@@ -3,6 +3,8 @@
 #include "core/builtin_plugins.h"
 #include "core/plugins.h"
 #include "headless/headless_application.h"
+#include "plugins/global_shortcut_plugin.h"
+#include "plugins/process_plugin.h"
 #include "plugins/shell_plugin.h"
 
 #include <gtest/gtest.h>
@@ -233,4 +235,39 @@ TEST_F(Registry, TheShellPluginOpensOnlyThroughItsOpener)
         "invalid args `with` for command `plugin:shell|open`: only the default handler opens addresses");
     EXPECT_EQ(error_of(call("plugin:shell|execute", { { "program", "sh" } })), "Command execute not found");
     EXPECT_EQ(opened, (std::vector<std::string> { "https://example.test/a" }));
+}
+
+TEST_F(Registry, TheProcessPluginEndsTheLoopAndRemembersHowToEnd)
+{
+    ASSERT_TRUE(m_registry.add(plugins::process_plugin()));
+    m_registry.set_permissions(everything_for({ "plugin:process|exit", "plugin:process|restart" }));
+    EXPECT_EQ(error_of(call("plugin:process|exit", { { "code", "one" } })),
+        "invalid args `code` for command `plugin:process|exit`: expected an integer");
+    EXPECT_FALSE(m_app.quit_requested());
+    EXPECT_TRUE(call("plugin:process|exit", { { "code", 3 } }));
+    EXPECT_TRUE(m_app.quit_requested());
+    ASSERT_TRUE(plugins::requested_exit());
+    EXPECT_EQ(plugins::requested_exit()->code, 3);
+    EXPECT_FALSE(plugins::requested_exit()->relaunch);
+    EXPECT_TRUE(call("plugin:process|restart"));
+    EXPECT_TRUE(plugins::requested_exit()->relaunch);
+}
+
+TEST_F(Registry, TheGlobalShortcutPluginNamesBadArguments)
+{
+    ASSERT_TRUE(m_registry.add(plugins::global_shortcut_plugin()));
+    m_registry.set_permissions(everything_for({ "plugin:global-shortcut|register", "plugin:global-shortcut|is_registered" }));
+    struct Case {
+        Json args;
+        char const* error;
+    };
+    for (auto const& [args, error] : std::initializer_list<Case> {
+             { Json { { "handler", "h" } }, "invalid args `shortcuts` for command `plugin:global-shortcut|register`: command plugin:global-shortcut|register missing required key shortcuts" },
+             { Json { { "shortcuts", "Ctrl+K" }, { "handler", "h" } }, "invalid args `shortcuts` for command `plugin:global-shortcut|register`: expected a list of strings" },
+             { Json { { "shortcuts", { 1 } }, { "handler", "h" } }, "invalid args `shortcuts` for command `plugin:global-shortcut|register`: expected a list of strings" },
+             { Json { { "shortcuts", { "Ctrl+K" } } }, "invalid args `handler` for command `plugin:global-shortcut|register`: command plugin:global-shortcut|register missing required key handler" },
+         }) {
+        EXPECT_EQ(error_of(call("plugin:global-shortcut|register", args)), error) << args.dump();
+    }
+    EXPECT_EQ(call("plugin:global-shortcut|is_registered", { { "shortcut", "CommandOrControl+J" } }), CommandResult(Json(false)));
 }

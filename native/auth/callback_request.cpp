@@ -1,5 +1,7 @@
 #include "callback_request.h"
 
+#include "platform/core/text_codec.h"
+
 #include <arpa/inet.h>
 
 #include <algorithm>
@@ -7,28 +9,9 @@
 
 namespace quorvel::auth {
 
+using platform::hex_value;
+
 namespace {
-
-void append_code_point(std::string& out, char32_t c)
-{
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
-constexpr std::string_view replacement_character = "\xEF\xBF\xBD";
 
 // Decodes one code point of valid UTF-8 at `at` and moves past it.
 char32_t next_code_point(std::string_view text, std::size_t& at)
@@ -75,31 +58,9 @@ std::vector<std::string_view> split_unicode_whitespace(std::string_view text)
     return words;
 }
 
-int hex_value(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
-// "%41" becomes "A"; a "%" not followed by two hexadecimal digits stays as it is.
 std::string percent_decode(std::string_view text)
 {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size() && hex_value(text[i + 1]) >= 0 && hex_value(text[i + 2]) >= 0) {
-            out += static_cast<char>(hex_value(text[i + 1]) * 16 + hex_value(text[i + 2]));
-            i += 2;
-        } else {
-            out += text[i];
-        }
-    }
-    return out;
+    return platform::percent_decode_bytes(text);
 }
 
 bool is_ascii_digits(std::string_view text)
@@ -257,62 +218,7 @@ bool valid_authority(std::string_view authority)
 
 std::string decode_utf8_lossy(std::string_view bytes)
 {
-    std::string out;
-    out.reserve(bytes.size());
-    std::size_t i = 0;
-    auto byte = [&](std::size_t at) { return static_cast<unsigned char>(bytes[at]); };
-    while (i < bytes.size()) {
-        unsigned char lead = byte(i);
-        if (lead < 0x80) {
-            out += static_cast<char>(lead);
-            ++i;
-            continue;
-        }
-        int needed = 0;
-        unsigned char low = 0x80, high = 0xBF;
-        char32_t c = 0;
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            needed = 1;
-            c = lead & 0x1F;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            needed = 2;
-            c = lead & 0x0F;
-            if (lead == 0xE0)
-                low = 0xA0;
-            if (lead == 0xED)
-                high = 0x9F;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            needed = 3;
-            c = lead & 0x07;
-            if (lead == 0xF0)
-                low = 0x90;
-            if (lead == 0xF4)
-                high = 0x8F;
-        } else {
-            out += replacement_character;
-            ++i;
-            continue;
-        }
-        // The longest valid beginning of a sequence becomes one U+FFFD; the
-        // byte that broke it starts afresh.
-        std::size_t j = i + 1;
-        bool complete = true;
-        for (int k = 0; k < needed; ++k, ++j) {
-            if (j >= bytes.size() || byte(j) < low || byte(j) > high) {
-                complete = false;
-                break;
-            }
-            c = (c << 6) | (byte(j) & 0x3F);
-            low = 0x80;
-            high = 0xBF;
-        }
-        if (complete)
-            append_code_point(out, c);
-        else
-            out += replacement_character;
-        i = j;
-    }
-    return out;
+    return platform::valid_utf8(bytes);
 }
 
 std::optional<std::string> http_url_query(std::string_view url)

@@ -17,14 +17,14 @@ fi
 
 mkdir -p "$out/callback_request_corpus"
 binary=$out/callback_request_fuzz
-sources=("$here/callback_request_fuzz.cpp" "$root/native/auth/callback_request.cpp")
+sources=("$here/callback_request_fuzz.cpp" "$root/native/auth/callback_request.cpp" "$root/platform/core/text_codec.cpp")
 if [[ ! -x $binary || -n $(find "${sources[@]}" "$root/native/auth/callback_request.h" "$0" -newer "$binary" 2>/dev/null) ]]; then
   echo "fuzz: building $binary"
   # clang 16 does not announce the concepts level that libstdc++ 12 wants
   # before it offers std::expected, hence the definition.
   "$compiler" -std=c++2b -Wno-macro-redefined -D__cpp_concepts=202002L -O1 -g \
     -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
-    -I"$root/native" "${sources[@]}" -o "$binary.tmp"
+    -I"$root/native" -I"$root" "${sources[@]}" -o "$binary.tmp"
   mv "$binary.tmp" "$binary"
 fi
 

@@ -16,7 +16,9 @@ describe("web build: the root page", () => {
     const response = await page.goto(`${serviceUrl()}/`);
     assert.equal(response?.status(), 200);
     assert.equal(await page.title(), "Quorvel");
-    await page.getByTestId("app-name").waitFor();
+    // A signed-out visitor is sent on to the sign-in page.
+    await page.waitForURL(/\/login\/?$/);
+    await page.getByRole("heading", { name: "Quorvel" }).waitFor();
     const font = await page.evaluate(() => getComputedStyle(document.body).fontFamily);
     assert.match(font, /__Inter|Inter/i);
     assert.ok(await page.evaluate(() => document.fonts.check("16px " + getComputedStyle(document.body).fontFamily.split(",")[0])));

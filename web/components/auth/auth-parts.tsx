@@ -9,6 +9,7 @@ import { Button } from "@/components/ui/button";
 import { Input } from "@/components/ui/input";
 import { cn } from "@/lib/utils";
 
+import { GENERIC_ERROR, postAccountRequest } from "./account-requests";
 import { PASSWORD_RULES } from "./password-rules";
 
 // The pieces the sign-in, sign-up, password and e-mail pages share.
@@ -175,7 +176,7 @@ export const RESEND_COOLDOWN_SECONDS = 60;
  * a one-second timeout re-armed while the count is above 0 and cancelled when
  * the page goes.
  */
-export function useResendCooldown() {
+function useResendCooldown() {
   const [seconds, setSeconds] = useState(0);
   const timer = useRef<ReturnType<typeof setTimeout> | null>(null);
   useEffect(() => {
@@ -186,6 +187,33 @@ export function useResendCooldown() {
     };
   }, [seconds]);
   return { seconds, start: () => setSeconds(RESEND_COOLDOWN_SECONDS) };
+}
+
+/**
+ * Asks the service to send a new code to `email`: the sending state, the
+ * cool-down that follows a success, and the error text of a failure.
+ */
+export function useCodeResend(path: string, email: string, handlers: { onError: (message: string | null) => void; onSent: () => void }) {
+  const [sending, setSending] = useState(false);
+  const cooldown = useResendCooldown();
+  const resend = async () => {
+    setSending(true);
+    handlers.onError(null);
+    try {
+      const answer = await postAccountRequest(path, { email });
+      if (answer.ok) {
+        cooldown.start();
+        handlers.onSent();
+      } else {
+        handlers.onError(answer.error ?? GENERIC_ERROR);
+      }
+    } catch {
+      handlers.onError(GENERIC_ERROR);
+    } finally {
+      setSending(false);
+    }
+  };
+  return { sending, cooldown: cooldown.seconds, resend };
 }
 
 interface ResendLineProps {

@@ -19,7 +19,7 @@ import {
   PasswordField,
   ResendLine,
   Spinner,
-  useResendCooldown,
+  useCodeResend,
 } from "./auth-parts";
 import { isValidPassword, newPasswordError } from "./password-rules";
 import { CODE_LENGTH } from "./verify-email-page";
@@ -45,8 +45,13 @@ function ResetPasswordFlow({ email }: { email: string }) {
   const [showPasswords, setShowPasswords] = useState(false);
   const [error, setError] = useState<string | null>(null);
   const [busy, setBusy] = useState(false);
-  const [sending, setSending] = useState(false);
-  const cooldown = useResendCooldown();
+  const { sending, cooldown, resend } = useCodeResend("/api/auth/forgot-password", email, {
+    onError: setError,
+    onSent: () => {
+      setCode("");
+      setStep("code");
+    },
+  });
 
   const backToCode = (message: string) => {
     setError(message);
@@ -71,25 +76,6 @@ function ResetPasswordFlow({ email }: { email: string }) {
       setError(GENERIC_ERROR);
     } finally {
       setBusy(false);
-    }
-  };
-
-  const resend = async () => {
-    setSending(true);
-    setError(null);
-    try {
-      const answer = await postAccountRequest("/api/auth/forgot-password", { email });
-      if (answer.ok) {
-        cooldown.start();
-        setCode("");
-        setStep("code");
-      } else {
-        setError(answer.error ?? GENERIC_ERROR);
-      }
-    } catch {
-      setError(GENERIC_ERROR);
-    } finally {
-      setSending(false);
     }
   };
 
@@ -144,7 +130,7 @@ function ResetPasswordFlow({ email }: { email: string }) {
               </Button>
             </form>
             <div className="mt-4">
-              <ResendLine sending={sending} cooldown={cooldown.seconds} onResend={() => void resend()} />
+              <ResendLine sending={sending} cooldown={cooldown} onResend={() => void resend()} />
             </div>
           </motion.div>
         ) : (

@@ -8,7 +8,7 @@ import { Button } from "@/components/ui/button";
 import { CodeInput } from "@/components/ui/code-input";
 
 import { CODE_EXPIRED_MESSAGE, GENERIC_ERROR, postAccountRequest } from "./account-requests";
-import { AuthColumn, AuthError, BackLink, EmailRequired, ResendLine, Spinner, useResendCooldown } from "./auth-parts";
+import { AuthColumn, AuthError, BackLink, EmailRequired, ResendLine, Spinner, useCodeResend } from "./auth-parts";
 
 export const CODE_LENGTH = 6;
 
@@ -31,8 +31,10 @@ function VerifyEmailForm({ email }: { email: string }) {
   const [code, setCode] = useState("");
   const [error, setError] = useState<string | null>(null);
   const [busy, setBusy] = useState(false);
-  const [sending, setSending] = useState(false);
-  const cooldown = useResendCooldown();
+  const { sending, cooldown, resend } = useCodeResend("/api/auth/resend-verification", email, {
+    onError: setError,
+    onSent: () => setCode(""),
+  });
   const busyRef = useRef(false);
 
   const verify = async (value: string) => {
@@ -60,24 +62,6 @@ function VerifyEmailForm({ email }: { email: string }) {
   useEffect(() => {
     if (code.length === CODE_LENGTH) void verify(code);
   }, [code]); // only a change of the code triggers it
-
-  const resend = async () => {
-    setSending(true);
-    setError(null);
-    try {
-      const answer = await postAccountRequest("/api/auth/resend-verification", { email });
-      if (answer.ok) {
-        cooldown.start();
-        setCode("");
-      } else {
-        setError(answer.error ?? GENERIC_ERROR);
-      }
-    } catch {
-      setError(GENERIC_ERROR);
-    } finally {
-      setSending(false);
-    }
-  };
 
   return (
     <AuthColumn>
@@ -109,7 +93,7 @@ function VerifyEmailForm({ email }: { email: string }) {
         </Button>
       </form>
       <div className="mt-4">
-        <ResendLine sending={sending} cooldown={cooldown.seconds} onResend={() => void resend()} />
+        <ResendLine sending={sending} cooldown={cooldown} onResend={() => void resend()} />
       </div>
     </AuthColumn>
   );

@@ -1,7 +1,7 @@
 import { buildSettings, DEV_SERVICE_URL } from "@/lib/config";
 
 // The shell's page-side bridge defines these globals before any page script runs.
-const SHELL_GLOBALS = ["__TAURI_INTERNALS__", "__TAURI__", "__TAURI_IPC__", "__TAURI_METADATA__"] as const;
+export const SHELL_GLOBALS = ["__TAURI_INTERNALS__", "__TAURI__", "__TAURI_IPC__", "__TAURI_METADATA__"] as const;
 
 // The shell's user agent carries this mark (compared in lower case).
 const SHELL_USER_AGENT_MARK = "tauri";

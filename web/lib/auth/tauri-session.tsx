@@ -5,6 +5,7 @@ import { usePathname, useRouter } from "next/navigation";
 import { createContext, useCallback, useContext, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
 
 import { ApiClient, getApiUrl, isDesktopBuild } from "@/lib/api/client";
+import { SHELL_GLOBALS } from "@/lib/api/platform";
 import { getWindowLabel, invoke } from "@/lib/bridge";
 import { BridgeEvents, emit, emitTokenRefreshed, listenEvent } from "@/lib/bridge/events";
 import { checkForUpdates } from "@/lib/platform/updater";
@@ -65,8 +66,6 @@ export function useTauriSession(): TauriSessionValue {
   if (!value) throw new Error("useTauriSession must be used within TauriSessionProvider");
   return value;
 }
-
-const SHELL_GLOBALS = ["__TAURI_INTERNALS__", "__TAURI__", "__TAURI_IPC__", "__TAURI_METADATA__"] as const;
 
 function environment() {
   const scope = typeof window === "undefined" ? {} : (window as unknown as Record<string, unknown>);

@@ -3,11 +3,10 @@
 # and checks that the page was drawn (not a blank or black window).
 set -euo pipefail
 binary=$1
-export_dir=$2
-out=$3
+out=$2
 mkdir -p "$(dirname "$out")"
 
-QUORVEL_WEB_DIR=$export_dir "$binary" >/tmp/quorvel-smoke.log 2>&1 &
+"$binary" >/tmp/quorvel-smoke.log 2>&1 &
 pid=$!
 trap 'kill $pid 2>/dev/null || true' EXIT
 

@@ -19,6 +19,16 @@ export type Reply =
 
 export const json = (value: unknown, status = 200): Reply => ({ status, json: value });
 export const text = (value: string, status: number): Reply => ({ status, text: value });
+/** A page of the service's own (the stand-ins of outside consent screens). */
+export const html = (value: string, status = 200): Reply =>
+  ({ status, text: value, headers: { "Content-Type": "text/html; charset=utf-8", "Cache-Control": "no-store" } });
+/** Sends the browser on; `location` is resolved by the browser against the request's address. */
+export const redirect = (location: string, status = 302): Reply => ({ status, text: "", headers: { Location: location } });
+
+/** Escapes text for HTML content and quoted attribute values. */
+export function escapeHtml(value: string): string {
+  return value.replace(/[&<>"']/g, (c) => `&#${c.charCodeAt(0)};`);
+}
 /** Error bodies: `{error, code}` where a page maps codes, plain text elsewhere. */
 export const errorReply = (status: number, error: string, code?: string): Reply =>
   json(code ? { error, code } : { error }, status);
@@ -99,7 +109,7 @@ export function send(res: ServerResponse, reply: Reply, extraHeaders: Record<str
     res.writeHead(reply.status, { ...headers, "Content-Type": "application/json; charset=utf-8" });
     res.end(body);
   } else if ("text" in reply) {
-    res.writeHead(reply.status, { ...headers, "Content-Type": "text/plain; charset=utf-8" });
+    res.writeHead(reply.status, { "Content-Type": "text/plain; charset=utf-8", ...headers });
     res.end(reply.text);
   } else {
     res.writeHead(reply.status, headers);

@@ -57,6 +57,23 @@ export interface CalendarEventRecord {
   isCompleted: boolean;
 }
 
+/** One calendar of a connected Google account. */
+export interface CalendarConnectionRecord {
+  id: string;
+  userId: string;
+  /** The calendar's name. */
+  name: string;
+  provider: string;
+  /** The provider's id of the calendar. */
+  calendarId: string;
+  /** Its events are imported. */
+  isActive: boolean;
+  /** Receives the user's scheduled tasks; at most one per user. */
+  isExportTarget: boolean;
+  /** The authorisation expired: syncs fail until the account is connected again. */
+  needsReauth: boolean;
+}
+
 export interface DailyRitualRecord {
   userId: string;
   /** "yyyy-MM-dd". */

@@ -1,6 +1,6 @@
 import { randomBytes, scryptSync, timingSafeEqual } from "node:crypto";
 import {
-  DEFAULT_SETTINGS, type CalendarEventRecord, type DailyRitualRecord, type FocusSessionRecord, type Tag, type TaskRecord,
+  DEFAULT_SETTINGS, type CalendarConnectionRecord, type CalendarEventRecord, type DailyRitualRecord, type FocusSessionRecord, type Tag, type TaskRecord,
   type User, type UserSettings,
 } from "./records.ts";
 
@@ -11,6 +11,7 @@ export interface Data {
   tasks: TaskRecord[];
   settings: Record<string, UserSettings>;
   calendarEvents: CalendarEventRecord[];
+  calendarConnections: CalendarConnectionRecord[];
   dailyRituals: DailyRitualRecord[];
   focusSessions: FocusSessionRecord[];
 }
@@ -105,8 +106,18 @@ export function seedData(now = new Date()): Data {
       externalId: "google-lunch", color: "#f97316" }),
     event({ id: "event-5", title: "Weekly review", startTime: hour(1, 15), endTime: hour(1, 15.5), source: "google",
       externalId: "google-weekly-1", externalRecurringId: "google-weekly", description: "Every week" }),
+    event({ id: "event-7", title: "Weekly review", startTime: hour(8, 15), endTime: hour(8, 15.5), source: "google",
+      externalId: "google-weekly-2", externalRecurringId: "google-weekly", description: "Every week" }),
     event({ id: "event-6", title: "Company holiday", startTime: hour(2, 0), endTime: hour(3, 0), isAllDay: true,
       source: "google", externalId: "google-holiday" }),
+  ];
+  // The Google account behind the imported events: its own calendar receives the exported tasks.
+  const connection = (fields: Pick<CalendarConnectionRecord, "id" | "name" | "calendarId"> & Partial<CalendarConnectionRecord>) => ({
+    userId, provider: "google", isActive: true, isExportTarget: false, needsReauth: false, ...fields,
+  });
+  const calendarConnections: CalendarConnectionRecord[] = [
+    connection({ id: "connection-1", name: DEMO_EMAIL, calendarId: DEMO_EMAIL, isExportTarget: true }),
+    connection({ id: "connection-2", name: "Holidays in France", calendarId: "en.french#holiday@group.v.calendar.google.com" }),
   ];
   const yesterday = dayAt(now, -1).slice(0, 10);
   return {
@@ -116,6 +127,7 @@ export function seedData(now = new Date()): Data {
     tasks,
     settings: { [userId]: { ...DEFAULT_SETTINGS, hasCompletedOnboarding: true } },
     calendarEvents,
+    calendarConnections,
     dailyRituals: [{ userId, date: yesterday, highlightId: null, timeline: ["task-5"], notes: "<p>A good run.</p>",
       wrapupCompletedAt: hour(-1, 18) }],
     // Running for ten minutes on "Team sync", which already had ten minutes tracked.

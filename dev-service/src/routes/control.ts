@@ -6,6 +6,9 @@ import type { Data } from "../store.ts";
 import { registerAccountControlRoutes } from "./account.ts";
 import { registerAuthControlRoutes } from "./auth.ts";
 
+/** The collections whose records belong to one user each. */
+const USER_COLLECTIONS = ["tags", "tasks", "calendarEvents", "calendarConnections", "dailyRituals", "focusSessions"] as const;
+
 interface ControlState {
   faults: Faults;
   log: RequestLogEntry[];
@@ -15,7 +18,9 @@ interface ControlState {
  * The tests' handle on the service:
  *   POST /__test/reset              back to the seeded demo account
  *   POST /__test/seed               replace collections: {users?, tags?, tasks?, settings?, calendarEvents?,
- *                                   dailyRituals?, focusSessions?}
+ *                                   calendarConnections?, dailyRituals?, focusSessions?}; with {userId} only that
+ *                                   user's records are replaced (each given record gets the userId, settings is
+ *                                   that user's object), so test files that run side by side keep their own data
  *   GET  /__test/data               the whole store
  *   POST /__test/fault              {method?, path, status?, body?, delayMs?, times?}: fail or delay matching requests
  *   GET  /__test/requests           the request log; DELETE empties it
@@ -31,9 +36,23 @@ export function registerControlRoutes(router: Router, context: Context, state: C
   });
 
   router.post("/__test/seed", (req) => {
-    const body = (req.body ?? {}) as Partial<Data>;
-    for (const key of ["users", "tags", "tasks", "settings", "calendarEvents", "dailyRituals", "focusSessions"] as const) {
-      if (body[key] !== undefined) (context.data as unknown as Record<string, unknown>)[key] = body[key];
+    const body = (req.body ?? {}) as Partial<Data> & { userId?: unknown };
+    const data = context.data as unknown as Record<string, unknown>;
+    if (body.userId !== undefined) {
+      const userId = body.userId;
+      if (typeof userId !== "string" || !context.data.users.some((u) => u.id === userId)) return errorReply(404, "No such user");
+      if (body.settings !== undefined) context.data.settings[userId] = body.settings as unknown as Data["settings"][string];
+      for (const key of USER_COLLECTIONS) {
+        const given = body[key];
+        if (given === undefined) continue;
+        if (!Array.isArray(given)) return errorReply(400, `${key} must be a list`);
+        const others = (data[key] as { userId: string }[]).filter((record) => record.userId !== userId);
+        data[key] = [...others, ...given.map((record) => ({ ...record, userId }))];
+      }
+      return json({ ok: true });
+    }
+    for (const key of ["users", "settings", ...USER_COLLECTIONS] as const) {
+      if (body[key] !== undefined) data[key] = body[key];
     }
     return json({ ok: true });
   });

@@ -2,6 +2,8 @@ import type { Context } from "../server.ts";
 import type { Router } from "../http.ts";
 import { registerAccountRoutes } from "./account.ts";
 import { registerAuthRoutes } from "./auth.ts";
+import { registerGoogleCalendarAuthRoutes } from "./auth-google-calendar.ts";
+import { registerCalendarConnectionRoutes } from "./calendar-connections.ts";
 import { registerCalendarEventRoutes } from "./calendar-events.ts";
 import { registerDailyRitualRoutes } from "./daily-rituals.ts";
 import { registerFocusSessionRoutes } from "./focus-sessions.ts";
@@ -17,6 +19,8 @@ export function registerDataRoutes(router: Router, context: Context) {
   registerAuthRoutes(router, context);
   registerAccountRoutes(router, context);
   registerCalendarEventRoutes(router, context);
+  registerCalendarConnectionRoutes(router, context);
+  registerGoogleCalendarAuthRoutes(router, context);
   registerDailyRitualRoutes(router, context);
   registerFocusSessionRoutes(router, context);
 }

@@ -21,6 +21,8 @@ export interface FaultRule {
   delayMs?: number;
   /** How many matching requests the rule applies to. */
   times: number;
+  /** Only requests of this signed-in user match (test files that run side by side keep their faults apart). */
+  userId?: string;
 }
 
 export class Faults {
@@ -30,9 +32,10 @@ export class Faults {
   clear() { this.rules = []; }
 
   /** Takes the first rule matching the request, counting one use. */
-  take(method: string, path: string): FaultRule | null {
+  take(method: string, path: string, userId: string | null = null): FaultRule | null {
     const index = this.rules.findIndex((rule) => {
       if (rule.method && rule.method !== method) return false;
+      if (rule.userId !== undefined && rule.userId !== userId) return false;
       return rule.path.endsWith("$") ? path === rule.path.slice(0, -1) : path.startsWith(rule.path);
     });
     if (index < 0) return null;

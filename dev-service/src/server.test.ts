@@ -96,6 +96,12 @@ describe("dev-service over HTTP", () => {
 
     const log = await (await fetch(`${service.url}/__test/requests`)).json();
     assert.ok(log.some((e: { path: string; status: number }) => e.path === "/api/tags" && e.status === 500));
+
+    // A fault for one user leaves every other caller alone until that user's request takes it.
+    await fault({ method: "GET", path: "/api/tags", status: 503, userId: "user-demo" });
+    assert.equal((await fetch(`${service.url}/api/tags`)).status, 401, "a signed-out caller is not that user");
+    assert.equal((await fetch(`${service.url}/api/tags`, { headers: auth })).status, 503);
+    assert.equal((await fetch(`${service.url}/api/tags`, { headers: auth })).status, 200);
   });
 
   it("serves the web export and never a file outside it", async () => {

@@ -161,7 +161,7 @@ export async function startService(input: ServiceOptions = {}): Promise<Service>
     };
 
     let reply: Reply;
-    const fault = isApi ? faults.take(method, path) : null;
+    const fault = isApi ? faults.take(method, path, context.userOf(request)) : null;
     if (fault?.delayMs) await new Promise((r) => setTimeout(r, fault.delayMs));
     if (fault && fault.status !== undefined) {
       reply = typeof fault.body === "string" ? { status: fault.status, text: fault.body }

@@ -22,7 +22,8 @@ interface ControlState {
  *                                   user's records are replaced (each given record gets the userId, settings is
  *                                   that user's object), so test files that run side by side keep their own data
  *   GET  /__test/data               the whole store
- *   POST /__test/fault              {method?, path, status?, body?, delayMs?, times?}: fail or delay matching requests
+ *   POST /__test/fault              {method?, path, status?, body?, delayMs?, times?, userId?}: fail or delay
+ *                                   matching requests (only that signed-in user's with userId)
  *   GET  /__test/requests           the request log; DELETE empties it
  *   POST /__test/token              {userId?, lifetimeSeconds?}: a signed token for a user
  *   POST /__test/oauth/authorize    {authorizationUrl, email, name?, picture?}: Google's consent, answered with a code
@@ -69,6 +70,7 @@ export function registerControlRoutes(router: Router, context: Context, state: C
       body: body.body,
       delayMs: typeof body.delayMs === "number" ? body.delayMs : undefined,
       times: typeof body.times === "number" ? body.times : 1,
+      userId: typeof body.userId === "string" ? body.userId : undefined,
     });
     return json({ ok: true });
   });

@@ -22,6 +22,10 @@ export const calendarEventKeys = {
   list: (params: CalendarEventParams = {}) => ["calendar-events", "list", params] as const,
 };
 
+export const calendarConnectionKeys = {
+  all: ["calendar-connections"] as const,
+};
+
 export const focusSessionKeys = {
   all: ["focus-sessions"] as const,
   active: () => ["focus-sessions", "active"] as const,

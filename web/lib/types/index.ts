@@ -8,3 +8,4 @@ export type { DailyRitual } from "./daily-ritual";
 export type { ActiveFocus, FocusSession } from "./focus-session";
 export type { RitualMode, ThemeMode, UserProfile, UserSettings } from "./user-settings";
 export type { CalendarSyncResult } from "./calendar-sync";
+export type { CalendarConnection } from "./calendar-connection";

@@ -1,0 +1,5 @@
+import { CalendarsPage } from "@/components/settings/calendars-page";
+
+export default function CalendarsSettingsRoute() {
+  return <CalendarsPage />;
+}

@@ -4,10 +4,10 @@
 // events and the global shortcuts.
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
-import type { Browser, BrowserContext, Page } from "playwright-core";
+import type { Browser, Page } from "playwright-core";
 import { PASSWORD, signInOnLoginPage, toastTexts, verifiedUser } from "./support/accounts.ts";
-import { control, launchBrowser, openContext, screenshot, serviceUrl } from "./support/browser.ts";
-import { SimulatedShell, type WindowLabel } from "./support/shell.ts";
+import { launchBrowser, openContext, screenshot, serviceUrl } from "./support/browser.ts";
+import { openDesktop } from "./support/desktop.ts";
 
 const url = (path: string) => `${serviceUrl()}${path}`;
 const SPLASH_AND_FADE_MS = 3000;
@@ -99,41 +99,6 @@ describe("web build: the dashboard frame", () => {
     await context.close();
   });
 });
-
-interface DesktopFrame {
-  shell: SimulatedShell;
-  page(label: WindowLabel): Page;
-}
-
-interface DesktopOptions {
-  labels?: readonly WindowLabel[];
-  paths?: Partial<Record<WindowLabel, string>>;
-  /** The keychain answers once this settles. */
-  keychainGate?: Promise<void>;
-  setup?: (context: BrowserContext) => Promise<void>;
-}
-
-/** The shell's windows signed in with a fresh account's token; the test plays the keychain and the plugins. */
-async function openDesktop(browser: Browser, options: DesktopOptions = {}): Promise<DesktopFrame> {
-  const { id } = await verifiedUser("Desk Frame");
-  const minted = await control<{ token: string; expiresAt: number }>("token", { userId: id, lifetimeSeconds: 30 * 86400 });
-  const labels = options.labels ?? (["main"] as const);
-  const paths = { main: "/kanban/", "quick-add": "/calendar/", "focus-bar": "/focus-bar/", ...options.paths };
-  // The windows first load a blank route, so the handlers are in place before the frame starts.
-  const shell = await SimulatedShell.open(browser, { labels, path: "/404.html", setup: options.setup });
-  shell.handle("get_auth_token", async () => {
-    await options.keychainGate;
-    return { token: minted.token, expires_at: minted.expiresAt };
-  });
-  shell.handle("plugin:updater|check", () => null);
-  shell.handle("plugin:global-shortcut|register", () => null);
-  shell.handle("plugin:global-shortcut|unregister", () => null);
-  shell.handle("plugin:window|start_dragging", () => null);
-  shell.handle("plugin:window|internal_toggle_maximize", () => null);
-  shell.handle("toggle_quick_add_window", () => null);
-  for (const label of labels) await shell.page(label).goto(url(paths[label]));
-  return { shell, page: (label) => shell.page(label) };
-}
 
 describe("desktop build: the frame in the shell's windows", () => {
   let browser: Browser;

@@ -142,7 +142,10 @@ function ConnectionCard({ connection, onReconnect, isConnecting, refetch }: Conn
       <Calendar className="h-5 w-5 shrink-0 text-muted-foreground" aria-hidden />
       <div className="min-w-0 flex-1">
         <p className="truncate text-sm font-medium">{connection.name}</p>
-        <p className={cn("text-xs text-muted-foreground", connection.needsReauth && "text-destructive")}>
+        <p
+          className={cn("text-xs text-muted-foreground", connection.needsReauth && "text-destructive")}
+          data-testid="connection-status"
+        >
           {connectionStatus(connection)}
         </p>
       </div>

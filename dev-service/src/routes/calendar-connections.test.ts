@@ -1,16 +1,13 @@
-import { after, before, beforeEach, describe, it } from "node:test";
+import { describe, it } from "node:test";
 import assert from "node:assert/strict";
-import { startService, type Service } from "../server.ts";
+import { useDemoService } from "../test-service.ts";
 import type { CalendarConnectionRecord } from "../records.ts";
 
 describe("calendar connections, the Google connect flow and the calendar sync over HTTP", () => {
-  let service: Service;
-  let auth: Record<string, string>;
-
-  const control = (path: string, body?: unknown) =>
-    fetch(`${service.url}/__test/${path}`, { method: "POST", body: body === undefined ? undefined : JSON.stringify(body) });
-  const call = async (method: string, path: string, body?: unknown, headers: Record<string, string> = auth) => {
-    const res = await fetch(`${service.url}${path}`, {
+  const demo = useDemoService();
+  const { control } = demo;
+  const call = async (method: string, path: string, body?: unknown, headers: Record<string, string> = demo.auth) => {
+    const res = await fetch(`${demo.service.url}${path}`, {
       method, headers, redirect: "manual",
       body: body === undefined ? undefined : typeof body === "string" ? body : JSON.stringify(body),
     });
@@ -26,15 +23,6 @@ describe("calendar connections, the Google connect flow and the calendar sync ov
     control("seed", { userId: "user-demo", calendarConnections: connections });
   const list = async () => (await call("GET", "/api/calendar-connections")).body as ReturnType<typeof connection>[];
 
-  before(async () => {
-    service = await startService({ port: 0, testMode: true });
-    const res = await control("token", {});
-    auth = { Authorization: `Bearer ${((await res.json()) as { token: string }).token}` };
-  });
-  beforeEach(async () => {
-    await control("reset");
-  });
-  after(() => service.close());
 
   it("refuses every request without a signed-in user", async () => {
     for (const [method, path] of [["GET", "/api/calendar-connections"], ["PATCH", "/api/calendar-connections"],
@@ -111,7 +99,7 @@ describe("calendar connections, the Google connect flow and the calendar sync ov
       connection("Team", { needsReauth: true })]);
     for (const body of [{ startDate: "2024-03-10T08:00:00.000Z", endDate: "2024-03-13T06:59:59.999Z" }, {},
       { startDate: "2024-03-10", endDate: "2024-03-10" }, undefined]) {
-      const res = await call("POST", "/api/calendar-sync", body, { ...auth, ...(body ? { "Content-Type": "application/json" } : {}) });
+      const res = await call("POST", "/api/calendar-sync", body, { ...demo.auth, ...(body ? { "Content-Type": "application/json" } : {}) });
       assert.equal(res.status, 200, JSON.stringify(body));
       assert.deepEqual(res.body, {
         hasAuthErrors: true,
@@ -146,7 +134,7 @@ describe("calendar connections, the Google connect flow and the calendar sync ov
   });
 
   describe("connecting a Google account", () => {
-    const start = async (callbackUrl: string, headers: Record<string, string> = auth) =>
+    const start = async (callbackUrl: string, headers: Record<string, string> = demo.auth) =>
       call("GET", `/api/auth/google-calendar?callbackUrl=${encodeURIComponent(callbackUrl)}`, undefined, headers);
     const answer = (authUrl: string, decision: string) => {
       const state = new URL(authUrl).searchParams.get("state") ?? "";
@@ -158,10 +146,10 @@ describe("calendar connections, the Google connect flow and the calendar sync ov
       const res = await start("/settings/calendars");
       assert.equal(res.status, 200);
       const authUrl = new URL(res.body.authUrl);
-      assert.equal(authUrl.origin, service.url);
+      assert.equal(authUrl.origin, demo.service.url);
       assert.equal(authUrl.pathname, "/api/auth/google-calendar/consent");
 
-      const navigation = await start("/settings/calendars", { ...auth, Accept: "text/html,*/*", "Sec-Fetch-Mode": "navigate" });
+      const navigation = await start("/settings/calendars", { ...demo.auth, Accept: "text/html,*/*", "Sec-Fetch-Mode": "navigate" });
       assert.equal(navigation.status, 302);
       const page = await call("GET", new URL(navigation.location ?? "").pathname + new URL(navigation.location ?? "").search,
         undefined, {});

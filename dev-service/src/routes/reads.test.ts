@@ -1,16 +1,13 @@
-import { after, before, beforeEach, describe, it } from "node:test";
+import { describe, it } from "node:test";
 import assert from "node:assert/strict";
-import { startService, type Service } from "../server.ts";
+import { useDemoService } from "../test-service.ts";
 import type { CalendarEventRecord } from "../records.ts";
 
 describe("the data reads over HTTP", () => {
-  let service: Service;
-  let auth: Record<string, string>;
-
-  const control = (path: string, body?: unknown) =>
-    fetch(`${service.url}/__test/${path}`, { method: "POST", body: body === undefined ? undefined : JSON.stringify(body) });
-  const get = async (path: string, headers = auth) => {
-    const res = await fetch(`${service.url}${path}`, { headers });
+  const demo = useDemoService();
+  const { control } = demo;
+  const get = async (path: string, headers = demo.auth) => {
+    const res = await fetch(`${demo.service.url}${path}`, { headers });
     return { status: res.status, body: res.headers.get("content-type")?.includes("json") ? await res.json() : await res.text() };
   };
   const event = (id: string, startTime: string, endTime: string, fields: Partial<CalendarEventRecord> = {}): CalendarEventRecord => ({
@@ -19,15 +16,6 @@ describe("the data reads over HTTP", () => {
     ...fields,
   });
 
-  before(async () => {
-    service = await startService({ port: 0, testMode: true });
-    const res = await control("token", {});
-    auth = { Authorization: `Bearer ${((await res.json()) as { token: string }).token}` };
-  });
-  beforeEach(async () => {
-    await control("reset");
-  });
-  after(() => service.close());
 
   it("refuses every read without a signed-in user", async () => {
     for (const path of ["/api/calendar-events", "/api/daily-ritual?date=2024-01-15", "/api/focus-sessions/active"]) {
@@ -111,7 +99,7 @@ describe("the data reads over HTTP", () => {
   });
 
   it("answers a day's ritual, null for a day without one, and refuses a bad day", async () => {
-    const data = await (await fetch(`${service.url}/__test/data`)).json();
+    const data = await (await fetch(`${demo.service.url}/__test/data`)).json();
     const seeded = data.dailyRituals[0];
     const found = await get(`/api/daily-ritual?date=${seeded.date}`);
     assert.equal(found.status, 200);
@@ -130,7 +118,7 @@ describe("the data reads over HTTP", () => {
   it("keeps each user's data to that user", async () => {
     await control("seed", {
       users: [
-        ...(await (await fetch(`${service.url}/__test/data`)).json()).users,
+        ...(await (await fetch(`${demo.service.url}/__test/data`)).json()).users,
         { id: "user-2", email: "two@example.com", name: "Two", image: null, passwordHash: null, emailVerified: true },
       ],
       calendarEvents: [event("theirs", "2024-01-15T08:00:00Z", "2024-01-15T09:00:00Z", { userId: "user-2" })],

@@ -40,10 +40,10 @@ const seedConnections = (userId: string, connections: Connection[]) =>
 
 const fault = (userId: string, rule: Record<string, unknown>) => control("fault", { userId, ...rule });
 
-/** Waits for a condition of the test's own side (the shell's calls), checking every 50 ms for up to 5 s. */
-async function until(condition: () => boolean, what: string): Promise<void> {
+/** Waits for a condition of the test's side (the shell's calls, the request log), checking every 50 ms for up to 5 s. */
+async function until(condition: () => boolean | Promise<boolean>, what: string): Promise<void> {
   const deadline = Date.now() + 5000;
-  while (!condition()) {
+  while (!(await condition())) {
     if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
     await new Promise((resolve) => setTimeout(resolve, 50));
   }
@@ -224,6 +224,18 @@ describe("web build: /settings/calendars", () => {
     await dialog.getByRole("button", { name: "Next" }).click();
     await dialog.getByRole("radio", { name: /Family/ }).click();
     await screenshot(page, "calendars-setup-step-2");
+
+    // A refused write stops the setup, keeps the dialog with its choices, and reads the list again.
+    await fault(userId, { method: "PATCH", path: "/api/calendar-connections", status: 500, body: { error: "down" } });
+    await dialog.getByRole("button", { name: "Complete Setup" }).click();
+    await dialog.getByRole("alert").filter({ hasText: "Failed to save calendar settings. Please try again." }).waitFor(SETTLED);
+    const sinceFailure = async () => {
+      const log = (await control<LoggedRequest[]>("requests")).filter(mine);
+      const failed = log.findLastIndex((r) => r.method === "PATCH" && r.status === 500);
+      return log.slice(failed + 1).map((r) => `${r.method} ${r.path}`);
+    };
+    await until(async () => (await sinceFailure()).length > 0, "the read after the failure");
+    assert.deepEqual(await sinceFailure(), ["GET /api/calendar-connections"], "no further write, one read");
     await dialog.getByRole("button", { name: "Complete Setup" }).click();
     await toast(page, "Calendar setup complete").filter({ hasText: "2 calendar(s) configured" }).waitFor(SETTLED);
     await dialog.waitFor({ state: "detached" });

@@ -86,7 +86,7 @@ interface ConnectionCardProps {
 }
 
 /** The status line under a connection's name. */
-export function connectionStatus(connection: CalendarConnection): string {
+function connectionStatus(connection: CalendarConnection): string {
   if (connection.needsReauth) return "Disconnected — needs re-authentication";
   return `${connection.isActive ? "Active" : "Inactive"}${connection.isExportTarget ? " • Export" : ""}`;
 }

@@ -11,6 +11,8 @@ const webRoot = join(import.meta.dirname ?? new URL(".", import.meta.url).pathna
 export interface BundleOptions {
   /** Build-time settings, as next.config.mjs would inline them. */
   env?: Partial<Record<"API_BASE_URL" | "GOOGLE_CLIENT_ID_DESKTOP" | "NEXT_PUBLIC_TAURI_AUTH_DEBUG", string>>;
+  /** "development" bundles React's development build, the one under which StrictMode mounts every effect twice. */
+  mode?: "production" | "development";
 }
 
 const cache = new Map<string, Promise<string>>();
@@ -18,7 +20,8 @@ const cache = new Map<string, Promise<string>>();
 /** `entry` is relative to web/ (for example "e2e/fixtures/bridge-harness.ts"). */
 export function bundle(entry: string, options: BundleOptions = {}): Promise<string> {
   const env = { API_BASE_URL: "", GOOGLE_CLIENT_ID_DESKTOP: "", NEXT_PUBLIC_TAURI_AUTH_DEBUG: "", ...options.env };
-  const key = JSON.stringify([entry, env]);
+  const mode = options.mode ?? "production";
+  const key = JSON.stringify([entry, env, mode]);
   let result = cache.get(key);
   if (!result) {
     result = build({
@@ -40,7 +43,7 @@ export function bundle(entry: string, options: BundleOptions = {}): Promise<stri
         },
       ],
       define: {
-        "process.env.NODE_ENV": '"production"',
+        "process.env.NODE_ENV": JSON.stringify(mode),
         ...Object.fromEntries(Object.entries(env).map(([name, value]) => [`process.env.${name}`, JSON.stringify(value)])),
       },
       logLevel: "silent",

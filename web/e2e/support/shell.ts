@@ -25,6 +25,8 @@
  * - `shell.emit(event, payload)` is an event sent by the native side: to every
  *   window, except "oauth-code-received" and "oauth-error", which go to "main"
  *   only. `shell.emitTo(label, event, payload)` targets one window.
+ * - `shell.globalShortcuts()` plays the global-shortcut plugin (see
+ *   SimulatedGlobalShortcuts below) instead of answering its commands by hand.
  * Answers and events reach the pages by script evaluation of
  * `__TAURI_INTERNALS__.resolve(id, ok, value)` and `.dispatch(event, payload)`,
  * the same scripts the native side evaluates.
@@ -101,6 +103,7 @@ export class SimulatedShell {
   readonly calls: ShellCall[] = [];
   private readonly pages = new Map<WindowLabel, Page>();
   private readonly handlers = new Map<string, CommandHandler>();
+  private shortcuts: SimulatedGlobalShortcuts | null = null;
 
   private constructor(context: BrowserContext) {
     this.context = context;
@@ -155,9 +158,16 @@ export class SimulatedShell {
     this.handlers.set(command, handler);
   }
 
+  /** The global-shortcut plugin, played by the shell from now on (one per shell). */
+  globalShortcuts(): SimulatedGlobalShortcuts {
+    this.shortcuts ??= new SimulatedGlobalShortcuts(this);
+    return this.shortcuts;
+  }
+
   /** Forgets every handler and the call log (between tests that share one shell). */
   reset(): void {
     this.handlers.clear();
+    this.shortcuts = null;
     this.calls.length = 0;
   }
 
@@ -278,5 +288,89 @@ export class SimulatedShell {
     } catch {
       /* the page went away meanwhile */
     }
+  }
+}
+
+interface HeldShortcut {
+  label: WindowLabel;
+  /** The page's private event that receives the presses. */
+  handler: string;
+  id: number;
+}
+
+/**
+ * The global-shortcut plugin as the shell keeps it: each accelerator held by one
+ * window's registration at a time. A window that registers an accelerator it
+ * already holds replaces its registration; another window's is refused with
+ * "Shortcut "X" is already registered". What a page registered ends with its
+ * document (a reload or a navigation of its window). `press` delivers a key
+ * event to the holder's channel, as the shell does when the keys are pressed.
+ */
+export class SimulatedGlobalShortcuts {
+  readonly held = new Map<string, HeldShortcut>();
+  private nextId = 1;
+  private gates: { accelerator: string | null; open: Promise<void> }[] = [];
+
+  constructor(private readonly shell: SimulatedShell) {
+    shell.handle("plugin:global-shortcut|register", async (args, caller) => {
+      const accelerators = SimulatedGlobalShortcuts.accelerators(args);
+      await this.gated(accelerators);
+      if (typeof args.handler !== "string") throw new Error("invalid args `handler` for command `register`");
+      for (const accelerator of accelerators) {
+        const holder = this.held.get(accelerator);
+        if (holder && holder.label !== caller.label) throw new Error(`Shortcut "${accelerator}" is already registered`);
+      }
+      for (const accelerator of accelerators) this.held.set(accelerator, { label: caller.label, handler: args.handler, id: this.nextId++ });
+      return null;
+    });
+    shell.handle("plugin:global-shortcut|unregister", async (args, caller) => {
+      const accelerators = SimulatedGlobalShortcuts.accelerators(args);
+      await this.gated(accelerators);
+      for (const accelerator of accelerators) {
+        if (this.held.get(accelerator)?.label !== caller.label) throw new Error(`Shortcut "${accelerator}" is not registered`);
+        this.held.delete(accelerator);
+      }
+      return null;
+    });
+    shell.handle("plugin:global-shortcut|is_registered", (args) => this.held.has(String(args.shortcut)));
+    for (const label of shell.labels) {
+      const page = shell.page(label);
+      page.on("framenavigated", (frame) => {
+        if (frame !== page.mainFrame()) return;
+        for (const [accelerator, holder] of this.held) if (holder.label === label) this.held.delete(accelerator);
+      });
+    }
+  }
+
+  private static accelerators(args: Record<string, unknown>): string[] {
+    const list = args.shortcuts;
+    if (!Array.isArray(list) || !list.every((item) => typeof item === "string")) {
+      throw new Error("invalid args `shortcuts`: expected a list of strings");
+    }
+    return list;
+  }
+
+  /** The accelerators held, each with the label of the window that holds it, sorted. */
+  holders(): [string, WindowLabel][] {
+    return [...this.held].map(([accelerator, holder]): [string, WindowLabel] => [accelerator, holder.label]).sort();
+  }
+
+  /** Holds the plugin's answers (or only those about one accelerator) until the returned function is called. */
+  holdAnswers(accelerator: string | null = null): () => void {
+    let release!: () => void;
+    this.gates.push({ accelerator, open: new Promise<void>((resolve) => (release = resolve)) });
+    return release;
+  }
+
+  private gated(accelerators: string[]): Promise<unknown> {
+    const gates = this.gates.filter((gate) => gate.accelerator === null || accelerators.includes(gate.accelerator));
+    return Promise.all(gates.map((gate) => gate.open));
+  }
+
+  /** The keys of an accelerator pressed (or released): its holder's channel hears it. */
+  async press(accelerator: string, state: "Pressed" | "Released" = "Pressed"): Promise<void> {
+    const holder = this.held.get(accelerator);
+    if (!holder) throw new Error(`Nothing holds ${accelerator}`);
+    await this.shell.emitTo(holder.label, holder.handler, { shortcut: accelerator, id: holder.id, state });
   }
 }

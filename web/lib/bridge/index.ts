@@ -170,12 +170,27 @@ export interface ShortcutEvent {
   state: "Pressed" | "Released";
 }
 
-// One channel per registered accelerator, closed when it is unregistered.
-const shortcutChannels = new Map<string, UnlistenFn>();
+/** One accelerator that this page registered system-wide. */
+export interface GlobalShortcutRegistration {
+  readonly accelerator: string;
+  /**
+   * Releases the accelerator and closes this registration's channel. Once a newer
+   * registration of the same accelerator has replaced this one, it does nothing:
+   * the newer channel and the shell's registration stay.
+   */
+  unregister(): Promise<void>;
+}
+
+// The page's current registration of each accelerator: the one whose channel the
+// shell calls back on.
+const heldShortcuts = new Map<string, { close: UnlistenFn }>();
 
 /** Registers a system-wide accelerator; the handler gets every press and release. */
-export async function registerGlobalShortcut(accelerator: string, handler: (event: ShortcutEvent) => void): Promise<void> {
-  if (!isDesktopBuild()) return;
+export async function registerGlobalShortcut(
+  accelerator: string,
+  handler: (event: ShortcutEvent) => void,
+): Promise<GlobalShortcutRegistration> {
+  if (!isDesktopBuild()) return { accelerator, unregister: async () => {} };
   const channel = await openChannel<ShortcutEvent>("global-shortcut", handler);
   try {
     await invoke("plugin:global-shortcut|register", { shortcuts: [accelerator], handler: channel.name });
@@ -183,18 +198,25 @@ export async function registerGlobalShortcut(accelerator: string, handler: (even
     channel.close();
     throw error;
   }
-  shortcutChannels.get(accelerator)?.();
-  shortcutChannels.set(accelerator, channel.close);
-}
-
-export async function unregisterGlobalShortcut(accelerator: string): Promise<void> {
-  if (!isDesktopBuild()) return;
-  try {
-    await invoke("plugin:global-shortcut|unregister", { shortcuts: [accelerator] });
-  } finally {
-    shortcutChannels.get(accelerator)?.();
-    shortcutChannels.delete(accelerator);
-  }
+  const held = { close: channel.close };
+  // The shell now calls back on the new channel only.
+  heldShortcuts.get(accelerator)?.close();
+  heldShortcuts.set(accelerator, held);
+  let released = false;
+  return {
+    accelerator,
+    unregister: async () => {
+      if (released) return;
+      released = true;
+      if (heldShortcuts.get(accelerator) !== held) return;
+      heldShortcuts.delete(accelerator);
+      try {
+        await invoke("plugin:global-shortcut|unregister", { shortcuts: [accelerator] });
+      } finally {
+        held.close();
+      }
+    },
+  };
 }
 
 export async function isGlobalShortcutRegistered(accelerator: string): Promise<boolean> {

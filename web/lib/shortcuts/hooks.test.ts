@@ -1,10 +1,16 @@
+import { act, render } from "@testing-library/react";
+import { createElement, StrictMode } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { SHORTCUT_ACTIONS } from "./actions";
 
+// The bridge as the shell answers it: an accelerator is held by one registration
+// at a time, a second registration of it is refused, and every answer comes a
+// turn of the event loop later. `gate` holds the answer for one accelerator.
 const bridge = vi.hoisted(() => ({
-  registered: [] as string[],
-  handlers: new Map<string, (event: { state: string }) => void>(),
+  held: new Map<string, (event: { state: string }) => void>(),
   failOn: null as string | null,
+  gate: null as { accelerator: string; open: Promise<void> } | null,
+  unregistered: [] as string[],
   invoke: vi.fn(async (_command: string, _args?: unknown) => undefined),
 }));
 
@@ -12,15 +18,21 @@ vi.mock("@/lib/bridge", () => ({
   invoke: bridge.invoke,
   registerGlobalShortcut: vi.fn(async (accelerator: string, handler: (event: { state: string }) => void) => {
     if (accelerator === bridge.failOn) throw "shortcut taken";
-    bridge.registered.push(accelerator);
-    bridge.handlers.set(accelerator, handler);
-  }),
-  unregisterGlobalShortcut: vi.fn(async (accelerator: string) => {
-    bridge.registered = bridge.registered.filter((a) => a !== accelerator);
+    if (bridge.held.has(accelerator)) throw `Shortcut "${accelerator}" is already registered`;
+    bridge.held.set(accelerator, handler);
+    if (bridge.gate?.accelerator === accelerator) await bridge.gate.open;
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    return {
+      accelerator,
+      unregister: async () => {
+        bridge.unregistered.push(accelerator);
+        bridge.held.delete(accelerator);
+      },
+    };
   }),
 }));
 
-const { handleShortcutKey, registerGlobalShortcuts } = await import("./hooks");
+const { globalShortcutsSettled, handleShortcutKey, registerGlobalShortcuts, useKeyboardShortcuts } = await import("./hooks");
 
 const defaults = Object.fromEntries(SHORTCUT_ACTIONS.map((a) => [a.id, a.defaultBinding]));
 const flush = () => new Promise((resolve) => setTimeout(resolve, 0));
@@ -49,30 +61,45 @@ describe("in-page shortcut keys", () => {
   });
 });
 
+function resetBridge() {
+  bridge.held.clear();
+  bridge.failOn = null;
+  bridge.gate = null;
+  bridge.unregistered = [];
+  bridge.invoke.mockClear();
+}
+
+/** Holds the shell's answer for one accelerator until the returned function is called. */
+function holdAnswer(accelerator: string): () => void {
+  let open!: () => void;
+  bridge.gate = { accelerator, open: new Promise<void>((resolve) => (open = resolve)) };
+  return open;
+}
+
+const settled = async () => {
+  await flush();
+  await globalShortcutsSettled();
+};
+
 describe("system-wide registration", () => {
-  beforeEach(() => {
-    bridge.registered = [];
-    bridge.handlers.clear();
-    bridge.failOn = null;
-    bridge.invoke.mockClear();
-  });
+  beforeEach(resetBridge);
   afterEach(() => vi.restoreAllMocks());
 
   it("registers both accelerators and toggles the quick-add panel on press only", async () => {
     const cleanup = registerGlobalShortcuts(defaults);
-    await flush();
-    expect(bridge.registered).toEqual(["CommandOrControl+K", "CommandOrControl+Shift+K"]);
-    bridge.handlers.get("CommandOrControl+K")!({ state: "Released" });
+    await settled();
+    expect([...bridge.held.keys()]).toEqual(["CommandOrControl+K", "CommandOrControl+Shift+K"]);
+    bridge.held.get("CommandOrControl+K")!({ state: "Released" });
     expect(bridge.invoke).not.toHaveBeenCalled();
-    bridge.handlers.get("CommandOrControl+K")!({ state: "Pressed" });
-    bridge.handlers.get("CommandOrControl+Shift+K")!({ state: "Pressed" });
+    bridge.held.get("CommandOrControl+K")!({ state: "Pressed" });
+    bridge.held.get("CommandOrControl+Shift+K")!({ state: "Pressed" });
     expect(bridge.invoke.mock.calls).toEqual([
       ["toggle_quick_add_window", {}],
       ["toggle_quick_add_window", { startFocus: true }],
     ]);
     cleanup();
-    await flush();
-    expect(bridge.registered).toEqual([]);
+    await settled();
+    expect([...bridge.held.keys()]).toEqual([]);
   });
 
   it("stops at the first failure and reports it", async () => {
@@ -80,43 +107,83 @@ describe("system-wide registration", () => {
     const onFailure = vi.fn();
     bridge.failOn = "CommandOrControl+K";
     registerGlobalShortcuts(defaults, onFailure);
-    await flush();
-    expect(bridge.registered).toEqual([]);
+    await settled();
+    expect([...bridge.held.keys()]).toEqual([]);
     expect(error).toHaveBeenCalledWith("Failed to register global shortcuts:", "shortcut taken");
     expect(onFailure).toHaveBeenCalledTimes(1);
   });
 
-  it("leaves nothing registered when cancelled before registration finished", async () => {
-    const cleanup = registerGlobalShortcuts(defaults);
-    cleanup();
-    await flush();
-    await flush();
-    expect(bridge.registered).toEqual([]);
+  it("registers nothing when cancelled before it started, and the next run gets every accelerator", async () => {
+    const error = vi.spyOn(console, "error").mockImplementation(() => {});
+    registerGlobalShortcuts(defaults)();
+    const next = registerGlobalShortcuts(defaults);
+    await settled();
+    expect([...bridge.held.keys()]).toEqual(["CommandOrControl+K", "CommandOrControl+Shift+K"]);
+    expect(bridge.unregistered).toEqual([]);
+    expect(error).not.toHaveBeenCalled();
+    next();
+    await settled();
+    expect([...bridge.held.keys()]).toEqual([]);
+  });
+
+  it("cancelled while it runs: releases exactly what it registered, before the next run asks", async () => {
+    const error = vi.spyOn(console, "error").mockImplementation(() => {});
+    const release = holdAnswer("CommandOrControl+Shift+K");
+    const first = registerGlobalShortcuts(defaults);
+    await vi.waitFor(() => expect(bridge.held.has("CommandOrControl+Shift+K")).toBe(true));
+    // New bindings while the first run waits for its second answer.
+    first();
+    const onFailure = vi.fn();
+    registerGlobalShortcuts({ ...defaults, "quick-add-task": { key: "j", cmdOrCtrl: true } }, onFailure);
+    release();
+    await settled();
+    expect(bridge.unregistered).toEqual(["CommandOrControl+K", "CommandOrControl+Shift+K"]);
+    expect([...bridge.held.keys()].sort()).toEqual(["CommandOrControl+J", "CommandOrControl+Shift+K"]);
+    expect(onFailure).not.toHaveBeenCalled();
+    expect(error).not.toHaveBeenCalled();
+    bridge.held.get("CommandOrControl+Shift+K")!({ state: "Pressed" });
+    expect(bridge.invoke.mock.calls).toEqual([["toggle_quick_add_window", { startFocus: true }]]);
   });
 });
 
 describe("useKeyboardShortcuts in the desktop build", () => {
-  it("answers the global actions in the page once system-wide registration has failed", async () => {
-    const { render, act } = await import("@testing-library/react");
-    const { createElement } = await import("react");
-    const { useKeyboardShortcuts } = await import("./hooks");
-    const error = vi.spyOn(console, "error").mockImplementation(() => {});
+  beforeEach(() => {
+    resetBridge();
     (window as unknown as Record<string, unknown>).__TAURI_INTERNALS__ = {};
-    bridge.registered = [];
+  });
+  afterEach(() => {
+    delete (window as unknown as Record<string, unknown>).__TAURI_INTERNALS__;
+    vi.restoreAllMocks();
+  });
+
+  function Frame({ quickAdd }: { quickAdd?: () => void }) {
+    useKeyboardShortcuts({ "quick-add-task": quickAdd });
+    return null;
+  }
+
+  it("answers the global actions in the page once system-wide registration has failed", async () => {
+    vi.spyOn(console, "error").mockImplementation(() => {});
     bridge.failOn = "CommandOrControl+K";
     const quickAdd = vi.fn();
-    function Frame() {
-      useKeyboardShortcuts({ "quick-add-task": quickAdd });
-      return null;
-    }
-    const view = render(createElement(Frame));
-    await act(flush);
+    const view = render(createElement(Frame, { quickAdd }));
+    await act(settled);
     await act(async () => {
       document.body.dispatchEvent(new KeyboardEvent("keydown", { key: "k", ctrlKey: true, bubbles: true }));
     });
     expect(quickAdd).toHaveBeenCalledTimes(1);
     view.unmount();
-    delete (window as unknown as Record<string, unknown>).__TAURI_INTERNALS__;
-    error.mockRestore();
+  });
+
+  it("under StrictMode's mount, unmount and mount again holds each accelerator once, without a failure", async () => {
+    const error = vi.spyOn(console, "error").mockImplementation(() => {});
+    const view = render(createElement(StrictMode, null, createElement(Frame)));
+    await act(settled);
+    expect(error).not.toHaveBeenCalled();
+    expect([...bridge.held.keys()]).toEqual(["CommandOrControl+K", "CommandOrControl+Shift+K"]);
+    bridge.held.get("CommandOrControl+K")!({ state: "Pressed" });
+    expect(bridge.invoke).toHaveBeenCalledWith("toggle_quick_add_window", {});
+    view.unmount();
+    await act(settled);
+    expect([...bridge.held.keys()]).toEqual([]);
   });
 });

@@ -2,7 +2,7 @@
 
 import { useCallback, useEffect, useRef, useState, useSyncExternalStore } from "react";
 import { isDesktopBuild } from "@/lib/api/client";
-import { invoke, registerGlobalShortcut, unregisterGlobalShortcut } from "@/lib/bridge";
+import { invoke, registerGlobalShortcut, type GlobalShortcutRegistration, type ShortcutEvent } from "@/lib/bridge";
 import { SHORTCUT_ACTIONS, type ShortcutBindings } from "./actions";
 import { isTypingTarget, matchesBinding, toAccelerator, type ShortcutBinding } from "./keys";
 import { getShortcutStore } from "./store";
@@ -31,46 +31,60 @@ export function handleShortcutKey(
   return false;
 }
 
+// The registration runs of this page and their releases, one after the other in
+// the order they were asked for. A run starts only once every earlier run has
+// released what it held, so a view mounted again (StrictMode, new bindings, a
+// remount) never asks for an accelerator that the previous run still holds.
+let registrationQueue: Promise<void> = Promise.resolve();
+
+function enqueue(step: () => Promise<void>): void {
+  registrationQueue = registrationQueue.then(step).catch(() => {});
+}
+
+function togglesQuickAdd(startFocus: boolean) {
+  return (event: ShortcutEvent) => {
+    if (event.state !== "Pressed") return;
+    void invoke("toggle_quick_add_window", startFocus ? { startFocus: true } : {}).catch((error) =>
+      console.error("[shortcuts] toggle_quick_add_window failed:", error),
+    );
+  };
+}
+
 /**
  * Registers the global actions system-wide, in table order, stopping at the first failure.
- * Returns the clean-up that releases what this run registered; a run cancelled before
- * its registration finished registers nothing more and releases what it had.
+ * Returns the clean-up that releases exactly what this run registered; a run cancelled
+ * before it started registers nothing, and one cancelled while it runs registers nothing more.
  */
 export function registerGlobalShortcuts(bindings: ShortcutBindings, onFailure?: () => void): () => void {
   let cancelled = false;
-  const registered: string[] = [];
+  const held: GlobalShortcutRegistration[] = [];
 
-  const run = async () => {
+  enqueue(async () => {
     try {
       for (const action of SHORTCUT_ACTIONS) {
-        if (!action.global) continue;
-        const binding = bindings[action.id];
+        if (cancelled) return;
+        const binding = action.global ? bindings[action.id] : undefined;
         if (!binding) continue;
-        const accelerator = toAccelerator(binding);
-        const startFocus = action.id === "quick-add-focus";
-        await registerGlobalShortcut(accelerator, (event) => {
-          if (event.state !== "Pressed") return;
-          void invoke("toggle_quick_add_window", startFocus ? { startFocus: true } : {}).catch((error) =>
-            console.error("[shortcuts] toggle_quick_add_window failed:", error),
-          );
-        });
-        if (cancelled) {
-          await unregisterGlobalShortcut(accelerator).catch(() => {});
-          return;
-        }
-        registered.push(accelerator);
+        held.push(await registerGlobalShortcut(toAccelerator(binding), togglesQuickAdd(action.id === "quick-add-focus")));
       }
     } catch (error) {
       console.error("Failed to register global shortcuts:", error);
       if (!cancelled) onFailure?.();
     }
-  };
-  void run();
+  });
 
   return () => {
     cancelled = true;
-    for (const accelerator of registered.splice(0)) void unregisterGlobalShortcut(accelerator).catch(() => {});
+    // Queued behind the run itself, so everything it registered is released.
+    enqueue(async () => {
+      for (const registration of held.splice(0)) await registration.unregister().catch(() => {});
+    });
   };
+}
+
+/** For tests: resolves once every queued registration run and release has finished. */
+export function globalShortcutsSettled(): Promise<void> {
+  return registrationQueue;
 }
 
 /** Installs the shortcuts while the calling view is mounted. */

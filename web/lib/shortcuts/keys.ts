@@ -8,6 +8,14 @@ export interface ShortcutBinding {
   alt?: boolean;
 }
 
+/** A stored value that can serve as a binding: a non-empty key and flags that are true, false or absent. */
+export function isShortcutBinding(value: unknown): value is ShortcutBinding {
+  if (!value || typeof value !== "object" || Array.isArray(value)) return false;
+  const { key, cmdOrCtrl, shift, alt } = value as Record<string, unknown>;
+  const flag = (v: unknown) => v === undefined || typeof v === "boolean";
+  return typeof key === "string" && key !== "" && flag(cmdOrCtrl) && flag(shift) && flag(alt);
+}
+
 const NAMED_KEYS: Record<string, { accelerator: string; display: string }> = {
   space: { accelerator: "Space", display: "Space" },
   up: { accelerator: "Up", display: "↑" },

@@ -1,4 +1,5 @@
 import { beforeEach, describe, expect, it, vi } from "vitest";
+import { handleShortcutKey } from "./hooks";
 import { SHORTCUTS_STORAGE_KEY, ShortcutStore } from "./store";
 
 describe("ShortcutStore", () => {
@@ -52,6 +53,26 @@ describe("ShortcutStore", () => {
     expect(store.getBinding("quick-add-task")).toEqual({ key: "k", cmdOrCtrl: true });
     if (raw.startsWith("{")) expect(error).toHaveBeenCalledWith("Failed to load keyboard shortcut overrides:", expect.anything());
     error.mockRestore();
+  });
+
+  it.each([
+    ["an empty object", {}],
+    ["a key that is not text", { key: 5, cmdOrCtrl: true }],
+    ["an empty key", { key: "" }],
+    ["a flag that is not a boolean", { key: "j", shift: "yes" }],
+    ["null", null],
+    ["a string", "ctrl+j"],
+  ])("counts a stored override of the wrong shape (%s) as absent, and key presses still work", (_name, entry) => {
+    localStorage.setItem(SHORTCUTS_STORAGE_KEY, JSON.stringify({ "quick-add-task": entry, "quick-add-focus": { key: "f", alt: true } }));
+    const store = new ShortcutStore(localStorage);
+    expect(store.getBinding("quick-add-task")).toEqual({ key: "k", cmdOrCtrl: true });
+    expect(store.hasOverride("quick-add-task")).toBe(false);
+    expect(store.getAllBindings()["quick-add-focus"]).toEqual({ key: "f", alt: true });
+
+    const quickAdd = vi.fn();
+    const press = new KeyboardEvent("keydown", { key: "k", ctrlKey: true, cancelable: true });
+    expect(handleShortcutKey(press, store.getAllBindings(), { "quick-add-task": quickAdd }, false)).toBe(true);
+    expect(quickAdd).toHaveBeenCalledTimes(1);
   });
 
   it("does not notify, and changes nothing, when saving fails", () => {

@@ -1,5 +1,5 @@
 import { SHORTCUT_ACTIONS, type ShortcutBindings, type ShortcutOverrides } from "./actions";
-import type { ShortcutBinding } from "./keys";
+import { isShortcutBinding, type ShortcutBinding } from "./keys";
 
 export const SHORTCUTS_STORAGE_KEY = "quorvel-keyboard-shortcuts";
 
@@ -26,8 +26,9 @@ export class ShortcutStore {
   }
 
   getBinding(actionId: string): ShortcutBinding | undefined {
-    if (this.overrides[actionId] && SHORTCUT_ACTIONS.some((a) => a.id === actionId)) return this.overrides[actionId];
-    return SHORTCUT_ACTIONS.find((action) => action.id === actionId)?.defaultBinding;
+    const action = SHORTCUT_ACTIONS.find((a) => a.id === actionId);
+    if (!action) return undefined;
+    return this.override(actionId) ?? action.defaultBinding;
   }
 
   /** The same object until the next change, so views can compare it cheaply. */
@@ -43,7 +44,14 @@ export class ShortcutStore {
   }
 
   hasOverride(actionId: string): boolean {
-    return Object.prototype.hasOwnProperty.call(this.overrides, actionId);
+    return this.override(actionId) !== undefined;
+  }
+
+  // A stored entry of the wrong shape counts as absent; it stays in storage like any other.
+  private override(actionId: string): ShortcutBinding | undefined {
+    if (!Object.prototype.hasOwnProperty.call(this.overrides, actionId)) return undefined;
+    const value: unknown = this.overrides[actionId];
+    return isShortcutBinding(value) ? value : undefined;
   }
 
   subscribe = (listener: Listener): (() => void) => {

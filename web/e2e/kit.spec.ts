@@ -108,6 +108,30 @@ describe("component kit in Chromium", () => {
     await context.close();
   });
 
+  it("draws the mark of each checkbox's own state: a minus while indeterminate, the check once checked", async () => {
+    const { context, page, errors } = await openKit("light");
+    const marks = (id: string) =>
+      page.locator(`#${id} svg`).evaluateAll((icons) =>
+        icons.filter((icon) => getComputedStyle(icon).display !== "none").map((icon) => icon.getAttribute("class")!.match(/lucide-(\w+)/)![1]),
+      );
+    const cases: [string, string, string[]][] = [
+      ["c1", "checked", ["check"]],
+      ["c2", "indeterminate", ["minus"]],
+      ["c5", "indeterminate", ["minus"]],
+      ["c3", "unchecked", []],
+    ];
+    for (const [id, state, drawn] of cases) {
+      assert.equal(await page.locator(`#${id}`).getAttribute("data-state"), state, id);
+      assert.deepEqual(await marks(id), drawn, id);
+    }
+    // The uncontrolled box leaves its mixed state on a click and draws the check.
+    await page.locator("#c5").click();
+    assert.equal(await page.locator("#c5").getAttribute("data-state"), "checked");
+    assert.deepEqual(await marks("c5"), ["check"]);
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+
   it("checks a task item when its marker is typed at the start of the line, in the real editor", async () => {
     const { context, page, errors } = await openKit("light");
     const editor = page.getByTestId("editor").locator(".ProseMirror").first();

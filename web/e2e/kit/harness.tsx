@@ -199,6 +199,8 @@ function Gallery() {
               <Label htmlFor="c3">None</Label>
               <Checkbox id="c4" disabled />
               <Label htmlFor="c4">Disabled</Label>
+              <Checkbox id="c5" defaultChecked="indeterminate" />
+              <Label htmlFor="c5">Partly</Label>
             </Row>
             <Row>
               <Switch checked={switchOn} onCheckedChange={setSwitchOn} aria-label="Enabled" />

@@ -44,10 +44,10 @@ describe("web build: the dashboard frame", () => {
     const handle = (await page.getByTestId("right-panel-handle").boundingBox())!;
     await page.mouse.move(handle.x + handle.width / 2, handle.y + handle.height / 2);
     await page.mouse.down();
-    await page.mouse.move(handle.x + handle.width / 2 + 150, handle.y + handle.height / 2, { steps: 8 });
+    await page.mouse.move(handle.x + handle.width / 2 - 100, handle.y + handle.height / 2, { steps: 8 });
     await page.mouse.up();
     const resized = await panelWidth(page, "right-panel-host");
-    assert.ok(Math.abs(before - 150 - resized) <= 4, `right panel went from ${before} to ${resized}`);
+    assert.ok(Math.abs(before + 100 - resized) <= 4, `right panel went from ${before} to ${resized}`);
     const stored = await page.evaluate(() => localStorage.getItem("quorvel-dashboard-layout"));
     const layout = JSON.parse(stored ?? "null");
     assert.deepEqual(Object.keys(layout).sort(), ["main-content", "right-sidebar"]);
@@ -63,6 +63,46 @@ describe("web build: the dashboard frame", () => {
     await page.reload();
     await page.getByTestId("dashboard-frame").waitFor({ timeout: 10_000 });
     assert.ok(Math.abs((await panelWidth(page, "right-panel-host")) - before) <= 2);
+    await context.close();
+  });
+
+  it("opens the right panel at 350 px and gives the page the rest, never less than 40 % of the group", async () => {
+    const context = await openContext(browser);
+    const page = await context.newPage();
+    const { email } = await verifiedUser();
+    await signInOnLoginPage(page, email, PASSWORD);
+    const widths = async () => ({
+      group: (await page.locator("[data-group]").boundingBox())!.width,
+      main: await panelWidth(page, "page-box"),
+      right: await panelWidth(page, "right-panel-host"),
+    });
+    const near = (actual: number, expected: number, what: string) =>
+      assert.ok(Math.abs(actual - expected) <= 2, `${what}: ${actual} px, expected ${expected}`);
+
+    for (const width of [1280, 1600]) {
+      await page.setViewportSize({ width, height: 800 });
+      await page.evaluate((key) => localStorage.removeItem(key), "quorvel-dashboard-layout");
+      await page.goto(url("/kanban/"));
+      await page.getByTestId("dashboard-frame").waitFor({ timeout: 10_000 });
+      const measured = await widths();
+      near(measured.right, 350, `right panel at ${width}`);
+      near(measured.main, measured.group - 350 - 6, `page at ${width}`);
+    }
+
+    // Where the group is narrow, the page's 40 % stops the handle before the right panel's 500 px.
+    await page.setViewportSize({ width: 1000, height: 800 });
+    await page.evaluate((key) => localStorage.removeItem(key), "quorvel-dashboard-layout");
+    await page.goto(url("/kanban/"));
+    await page.getByTestId("dashboard-frame").waitFor({ timeout: 10_000 });
+    const handle = (await page.getByTestId("right-panel-handle").boundingBox())!;
+    await page.mouse.move(handle.x + handle.width / 2, handle.y + handle.height / 2);
+    await page.mouse.down();
+    await page.mouse.move(handle.x - 300, handle.y + handle.height / 2, { steps: 8 });
+    await page.mouse.up();
+    const narrow = await widths();
+    // The library's percentages are of the group's width less the 6 px handle.
+    near(narrow.main, (narrow.group - 6) * 0.4, "page at its minimum");
+    assert.ok(narrow.right < 500, `right panel ${narrow.right} px`);
     await context.close();
   });
 

@@ -137,7 +137,8 @@ function DashboardFrame({ sidebarCollapsed, onToggleSidebar, children }: Dashboa
             onLayoutChanged={saveLayout}
             className="min-w-0 flex-1"
           >
-            <Panel id={MAIN_PANEL_ID} defaultSize={75} minSize={40}>
+            {/* The page takes what the right panel leaves, never less than 40 % of the group. */}
+            <Panel id={MAIN_PANEL_ID} minSize="40%">
               <main
                 {...noDragRegion}
                 data-testid="page-box"

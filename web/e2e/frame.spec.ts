@@ -246,6 +246,42 @@ describe("desktop build: the frame in the shell's windows", () => {
     }
   });
 
+  it("main's dashboard refetches on another window's invalidate-queries and follows opened deep links; the panels do neither", async () => {
+    const desktop = await openDesktop(browser, { labels: ["main", "quick-add"] });
+    try {
+      const main = desktop.page("main");
+      const quickAdd = desktop.page("quick-add");
+      await main.getByTestId("dashboard-frame").waitFor({ timeout: 10_000 });
+      await quickAdd.getByTestId("window-view").waitFor();
+      const settingsReads = (page: Page) => {
+        const seen: string[] = [];
+        page.on("request", (request) => {
+          if (request.method() === "GET" && new URL(request.url()).pathname === "/api/user/settings") seen.push(request.url());
+        });
+        return seen;
+      };
+      const [mainReads, quickAddReads] = [settingsReads(main), settingsReads(quickAdd)];
+
+      // A write in the quick-add panel, announced the way the pages announce it, through the shell.
+      const refetched = main.waitForRequest((request) => new URL(request.url()).pathname === "/api/user/settings", { timeout: 5_000 });
+      await quickAdd.evaluate(() =>
+        (window as unknown as { __TAURI__: { event: { emit(e: string, p: unknown): Promise<void> } } }).__TAURI__.event.emit(
+          "invalidate-queries", { queryKeys: ["user-settings"] }),
+      );
+      await refetched;
+      assert.equal(mainReads.length, 1, "main read its settings again");
+      assert.deepEqual(quickAddReads, [], "nothing listens in the quick-add panel");
+
+      // The system opens an address of the program's scheme.
+      await desktop.shell.emit("deep-link://new-url", ["quorvel://settings?x=1#a"]);
+      await main.waitForURL((address) => address.pathname === "/settings/" && address.search === "?x=1" && address.hash === "#a");
+      await main.locator('[data-route="settings"]').waitFor();
+      assert.equal(new URL(quickAdd.url()).pathname, "/calendar/", "the panel stays where it is");
+    } finally {
+      await desktop.shell.close();
+    }
+  });
+
   it("registers the stored shortcut overrides system-wide and toggles the quick-add panel on a press", async () => {
     const desktop = await openDesktop(browser, {
       setup: async (context) => {

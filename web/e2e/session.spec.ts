@@ -168,6 +168,8 @@ describe("desktop build: the session across the shell's windows", () => {
     try {
       const main = desktop.page("main");
       for (const label of desktop.shell.labels) await statusIs(desktop.page(label), "unauthenticated");
+      // Each window's session asks the updater once, at mount.
+      assert.deepEqual(desktop.shell.callsOf("plugin:updater|check").map((c) => c.label).sort(), [...desktop.shell.labels].sort());
 
       const email = uniqueEmail("signup");
       const name = "Zoë Ångström-Łukasz";
@@ -226,7 +228,17 @@ describe("desktop build: the session across the shell's windows", () => {
   });
 
   it("signs in through the browser: state, PKCE and the loopback redirect, once per code, UTF-8 names kept after a restart", async () => {
-    const desktop = await openDesktop(browser);
+    // The first exchange waits until the test lets it through; every exchange the page sends is counted.
+    const exchanges: string[] = [];
+    let letExchangeThrough!: () => void;
+    const exchangeHeld = new Promise<void>((resolve) => (letExchangeThrough = resolve));
+    const desktop = await openDesktop(browser, {
+      routes: (context) => context.route(`${DEFAULT_DESKTOP_SERVICE}/api/auth/tauri/token`, async (route) => {
+        exchanges.push(route.request().postData() ?? "");
+        await exchangeHeld;
+        return route.fallback();
+      }),
+    });
     try {
       const main = desktop.page("main");
       await statusIs(main, "unauthenticated");
@@ -254,7 +266,16 @@ describe("desktop build: the session across the shell's windows", () => {
       const { code } = await control<{ code: string }>("oauth/authorize", { authorizationUrl: address.toString(), email, name });
       secrets.add(code);
       await desktop.shell.emit("oauth-code-received", { code, state });
+      await eventually(() => exchanges.length === 1, "the exchange");
+      // Another code while the first exchange runs is not exchanged.
+      const { code: second } = await control<{ code: string }>("oauth/authorize", { authorizationUrl: address.toString(), email, name });
+      secrets.add(second);
+      await desktop.shell.emit("oauth-code-received", { code: second, state });
+      await pause(main, 200);
+      letExchangeThrough();
       await statusIs(main, "authenticated");
+      assert.equal(exchanges.length, 1, "one exchange");
+      assert.ok(exchanges[0].includes(code));
       await until(main, `window.sessionHarness.state.toasts.includes("Successfully logged in!")`, "the toast");
       assert.equal((await snapshot(main)).session?.user.name, name);
       const [exchange] = await requestsWith(code, "/api/auth/tauri/token");
@@ -497,6 +518,103 @@ describe("desktop build: the session across the shell's windows", () => {
       assert.equal(refreshes, 1);
       assert.ok(desktop.lines.some((line) => line.includes("api 401 received, attempting refresh")));
       await until(quickAdd, `window.sessionHarness.heldToken() === ${JSON.stringify(desktop.keychain.item!.token)}`, "quick-add follows");
+    } finally {
+      await desktop.close();
+    }
+  });
+
+  it("ignores a sign-in code that no sign-in of this page asked for, signed in or not", async () => {
+    const user = await verifiedUser("Stray Code");
+    const lasting = await mintToken(user.id, 30 * 86400);
+    const desktop = await openDesktop(browser, { item: { token: lasting.token, expires_at: lasting.expiresAt }, labels: ["main"], path: "/kanban" });
+    try {
+      const main = desktop.page("main");
+      await statusIs(main, "authenticated");
+      const strays = ["stray-code-while-signed-in", "stray-code-while-signed-out"];
+      const ignored = () => desktop.lines.filter((line) => line.startsWith("[tauri-auth] sign-in callback ignored"));
+
+      await desktop.shell.emit("oauth-code-received", { code: strays[0], state: "some-state-value" });
+      await eventually(() => ignored().length === 1, "the console line");
+      assert.equal((await snapshot(main)).status, "authenticated");
+      assert.equal(await main.evaluate(() => window.sessionHarness.heldToken()), lasting.token);
+      assert.deepEqual(desktop.keychain.item, { token: lasting.token, expires_at: lasting.expiresAt });
+
+      await main.evaluate(() => window.sessionHarness.logout());
+      await statusIs(main, "unauthenticated");
+      await desktop.shell.emit("oauth-code-received", { code: strays[1], state: "some-state-value" });
+      await eventually(() => ignored().length === 2, "the second console line");
+      assert.equal((await snapshot(main)).status, "unauthenticated");
+
+      assert.ok(ignored()[0].includes(strays[0].slice(0, 8)) && !ignored()[0].includes(strays[0]), "the line shows 8 characters of the code");
+      assert.deepEqual((await toasts(main)).filter((t) => t.startsWith("Failed to log in")), []);
+      for (const stray of strays) assert.equal((await requestsWith(stray, "/api/auth/tauri/token")).length, 0);
+      assert.equal(desktop.shell.callsOf("set_auth_token").length, 0);
+    } finally {
+      await desktop.close();
+    }
+  });
+
+  it("a sign-out while a refresh is in flight: the refresh's answer changes nothing", async () => {
+    const user = await verifiedUser("Overtaken");
+    const soon = await mintToken(user.id, 3600);
+    let letRefreshThrough!: () => void;
+    const refreshHeld = new Promise<void>((resolve) => (letRefreshThrough = resolve));
+    let refreshes = 0;
+    let answered = false;
+    const desktop = await openDesktop(browser, {
+      item: { token: soon.token, expires_at: soon.expiresAt }, labels: ["main", "quick-add"], path: "/kanban",
+      routes: (context) => context.route(`${DEFAULT_DESKTOP_SERVICE}/api/auth/tauri/refresh`, async (route) => {
+        refreshes += 1;
+        await refreshHeld;
+        await route.fallback();
+        answered = true;
+      }),
+    });
+    try {
+      const main = desktop.page("main");
+      await eventually(() => refreshes === 1, "the refresh at start");
+      await main.evaluate(() => window.sessionHarness.logout());
+      await statusIs(main, "unauthenticated");
+      letRefreshThrough();
+      await eventually(() => answered, "the refresh's answer");
+      await pause(main, 300);
+      assert.equal(desktop.shell.callsOf("set_auth_token").length, 0, "the refreshed token is not stored");
+      assert.equal(desktop.keychain.item, null);
+      for (const label of desktop.shell.labels) {
+        assert.equal((await snapshot(desktop.page(label))).status, "unauthenticated", label);
+        assert.equal(await desktop.page(label).evaluate(() => window.sessionHarness.heldToken()), null, label);
+      }
+    } finally {
+      await desktop.close();
+    }
+  });
+
+  it("a keychain that cannot be read when the token changes keeps every window's session; one without a token drops it", async () => {
+    const user = await verifiedUser("Locked Keychain");
+    const lasting = await mintToken(user.id, 30 * 86400);
+    const desktop = await openDesktop(browser, { item: { token: lasting.token, expires_at: lasting.expiresAt }, labels: ["main", "quick-add"], path: "/kanban" });
+    try {
+      for (const label of desktop.shell.labels) await statusIs(desktop.page(label), "authenticated");
+      desktop.shell.handle("get_auth_token", () => {
+        throw new Error("Failed to read token: the collection is locked");
+      });
+      await desktop.shell.emit("auth-token-refreshed");
+      await eventually(
+        () => desktop.lines.filter((line) => line.startsWith("[tauri-auth] Keychain access error:")).length === desktop.shell.labels.length,
+        "each window's keychain error",
+      );
+      await pause(desktop.page("main"), 200);
+      for (const label of desktop.shell.labels) {
+        const page = desktop.page(label);
+        assert.equal((await snapshot(page)).status, "authenticated", label);
+        assert.equal(await page.evaluate(() => window.sessionHarness.heldToken()), lasting.token, label);
+      }
+      assert.equal(desktop.shell.callsOf("clear_auth_token").length, 0);
+
+      // The keychain answers again, now without a token: every window signs out.
+      desktop.shell.handle("get_auth_token", () => null);
+      await desktop.shell.emit("auth-token-refreshed");
+      for (const label of desktop.shell.labels) await statusIs(desktop.page(label), "unauthenticated");
     } finally {
       await desktop.close();
     }

@@ -28,6 +28,11 @@ const pendingSignIn: { redirectUri: string | null; verifier: string | null; stat
   state: null,
 };
 
+/** Whether this page started a browser sign-in that a callback may complete: it holds the verifier and the state. */
+export function hasPendingSignIn(): boolean {
+  return pendingSignIn.verifier !== null && pendingSignIn.state !== null;
+}
+
 /** For tests: forgets the sign-in in progress. */
 export function resetPendingSignIn(): void {
   pendingSignIn.redirectUri = null;
@@ -37,16 +42,29 @@ export function resetPendingSignIn(): void {
 
 const nowSeconds = () => Math.floor(Date.now() / 1000);
 
+/** What the keychain answered: the usable session (or none), or that it could not be read at all. */
+export type StoredSessionRead = { readable: true; session: DesktopSession | null } | { readable: false };
+
 /** The session the keychain holds, if it is there, readable and not expired. */
 export async function loadStoredSession(): Promise<DesktopSession | null> {
-  if (!isDesktopBuild()) return null;
+  const read = await readStoredSession();
+  return read.readable ? read.session : null;
+}
+
+/** As `loadStoredSession`, telling a keychain that could not be read (logged here) from one without a session. */
+export async function readStoredSession(): Promise<StoredSessionRead> {
+  if (!isDesktopBuild()) return { readable: true, session: null };
   let stored: StoredToken | null;
   try {
     stored = await invoke<StoredToken | null>("get_auth_token");
   } catch (error) {
     authError("Keychain access error:", error);
-    return null;
+    return { readable: false };
   }
+  return { readable: true, session: await usableSession(stored) };
+}
+
+async function usableSession(stored: StoredToken | null): Promise<DesktopSession | null> {
   if (!stored || typeof stored.token !== "string" || stored.token === "") return null;
   const token = stored.token;
   const payload = decodeJwtPayload(token);

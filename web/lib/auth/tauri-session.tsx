@@ -11,15 +11,17 @@ import { BridgeEvents, emit, emitTokenRefreshed, listenEvent } from "@/lib/bridg
 import { checkForUpdates } from "@/lib/platform/updater";
 import { clearQueryCache } from "@/lib/query/provider";
 import { toast } from "@/lib/toast";
-import { authDebug, authError, head8, messageOf, scrubbed } from "./log";
+import { authDebug, authError, authLog, head8, messageOf, scrubbed } from "./log";
 import { SessionRefresher } from "./refresh";
 import {
   clearStoredSession,
   DESKTOP_ONLY_MESSAGE,
   exchangeOAuthCode,
+  hasPendingSignIn,
   listenOAuthCallback,
   loadStoredSession,
   postForJson,
+  readStoredSession,
   refreshSession,
   saveSession,
   sessionFromTokenResponse,
@@ -220,12 +222,15 @@ function DesktopSessionProvider({ children }: { children: ReactNode }) {
   }, [hold]);
 
   // Every window follows what "main" stores: a refresh, a sign-in, a sign-out.
+  // Only a keychain that answers without a session signs the window out; one
+  // that cannot be read (already logged) leaves the window as it is.
   useEffect(() => {
     let active = true;
     let stop: (() => void) | null = null;
     void listenEvent(BridgeEvents.AUTH_TOKEN_REFRESHED, async () => {
-      const next = await loadStoredSession();
-      if (!active) return;
+      const read = await readStoredSession();
+      if (!active || !read.readable) return;
+      const next = read.session;
       if (next) {
         hold(next);
         setStatus("authenticated");
@@ -255,6 +260,13 @@ function DesktopSessionProvider({ children }: { children: ReactNode }) {
       return;
     }
     if (oauthHandled.current) return;
+    // A code that no sign-in of this page asked for (a stray request to a
+    // receiver still waiting, a sign-in started before a reload) is not ours:
+    // the session stays as it is.
+    if (!hasPendingSignIn()) {
+      authLog("sign-in callback ignored: no browser sign-in in progress", { code: head8(code) });
+      return;
+    }
     oauthHandled.current = true;
     lastCode.current = code;
     setStatus("loading");

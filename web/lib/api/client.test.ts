@@ -187,6 +187,21 @@ describe("the unauthorized handler", () => {
     expect(handler).toHaveBeenCalledTimes(calls);
   });
 
+  it("rejects at once while the handler's refresh is still running: the client never waits for it", async () => {
+    const { ApiClient, ApiError } = await desktopClient();
+    ApiClient.setAuthToken("expired-token");
+    let finishRefresh!: () => void;
+    const refresh = new Promise<void>((resolve) => (finishRefresh = resolve));
+    const handler = vi.fn(() => refresh);
+    ApiClient.setUnauthorizedHandler(handler);
+    // An awaited handler would hold this request until the refresh ends, which it only does below.
+    const error = await ApiClient.get("/api/user/settings").catch((e: unknown) => e);
+    expect(error).toBeInstanceOf(ApiError);
+    expect(handler).toHaveBeenCalledTimes(1);
+    finishRefresh();
+    ApiClient.setUnauthorizedHandler(null);
+  }, 2_000);
+
   it("the last registration wins, an emptied slot calls nothing, and a failing handler does not change the error", async () => {
     const { ApiClient, ApiError } = await desktopClient();
     ApiClient.setAuthToken("expired-token");

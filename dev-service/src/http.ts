@@ -11,11 +11,14 @@ export interface Request {
   rawBody: string;
 }
 
-/** What a handler answers. A 2xx always carries JSON, except an empty DELETE. */
+/**
+ * What a handler answers. A 2xx of the API always carries JSON, except an empty DELETE;
+ * the consent pages of the integrations answer HTML and redirects.
+ */
 export type Reply =
   | { status: number; json: unknown; headers?: Record<string, string | string[]> }
   | { status: number; text: string; headers?: Record<string, string | string[]> }
-  | { status: 204 | 200; empty: true; headers?: Record<string, string | string[]> };
+  | { status: number; empty: true; headers?: Record<string, string | string[]> };
 
 export const json = (value: unknown, status = 200): Reply => ({ status, json: value });
 export const text = (value: string, status: number): Reply => ({ status, text: value });
@@ -34,6 +37,24 @@ export const errorReply = (status: number, error: string, code?: string): Reply 
   json(code ? { error, code } : { error }, status);
 
 export type Handler = (req: Request) => Reply | Promise<Reply>;
+
+/**
+ * A refusal thrown from anywhere inside a handler; the server answers it as
+ * `body` (default `{error: message}`) with the status.
+ */
+export class HttpError extends Error {
+  readonly status: number;
+  readonly body: unknown;
+
+  constructor(status: number, message: string, body?: unknown) {
+    super(message);
+    this.status = status;
+    this.body = body ?? { error: message };
+  }
+}
+
+/** What `Router.match` found: a route, a path known only for other methods, a path that cannot be read, or nothing. */
+export type Match = { handler: Handler; params: Record<string, string> } | "method" | "malformed" | null;
 
 interface Route {
   method: string;
@@ -68,8 +89,11 @@ export class Router {
   patch(path: string, handler: Handler) { return this.add("PATCH", path, handler); }
   delete(path: string, handler: Handler) { return this.add("DELETE", path, handler); }
 
-  /** The handler for a request, or "method" when only the method is wrong. */
-  match(method: string, path: string): { handler: Handler; params: Record<string, string> } | "method" | null {
+  /**
+   * The handler for a request, "method" when only the method is wrong, and "malformed"
+   * when a path parameter holds an escape that does not decode (such as "%E0%A4%A").
+   */
+  match(method: string, path: string): Match {
     let pathMatched = false;
     for (const route of this.routes) {
       const m = route.pattern.exec(path);
@@ -77,7 +101,11 @@ export class Router {
       pathMatched = true;
       if (route.method !== method) continue;
       const params: Record<string, string> = {};
-      route.keys.forEach((key, i) => (params[key] = decodeURIComponent(m[i + 1])));
+      try {
+        route.keys.forEach((key, i) => (params[key] = decodeURIComponent(m[i + 1])));
+      } catch {
+        return "malformed";
+      }
       return { handler: route.handler, params };
     }
     return pathMatched ? "method" : null;

@@ -84,6 +84,21 @@ export interface DailyRitualRecord {
   wrapupCompletedAt: string | null;
 }
 
+/**
+ * Tasks made from a recurring calendar event, one per occurrence. The occurrences are the
+ * user's events with the series' `externalRecurringId`; with the scope "following" only
+ * those from `fromStartTime` on.
+ */
+export interface TaskSeriesRecord {
+  id: string;
+  userId: string;
+  externalRecurringId: string;
+  scope: "following" | "all";
+  /** The start of the event the series was made from; occurrences before it are not part of a "following" series. */
+  fromStartTime: string;
+  createdAt: string;
+}
+
 export interface FocusSessionRecord {
   id: string;
   userId: string;

@@ -2,7 +2,7 @@ import { createServer as createHttpServer, type IncomingMessage, type Server } f
 import { randomBytes } from "node:crypto";
 import type { AddressInfo } from "node:net";
 import { Faults, type RequestLogEntry } from "./control.ts";
-import { errorReply, json, readBody, Router, send, type Reply, type Request } from "./http.ts";
+import { errorReply, HttpError, json, readBody, Router, send, type Reply, type Request } from "./http.ts";
 import { verifyJwt } from "./jwt.ts";
 import { seedData, type Data } from "./store.ts";
 import { serveExport } from "./static.ts";
@@ -52,7 +52,14 @@ export function parseCookies(header: string | undefined): Record<string, string>
     const eq = part.indexOf("=");
     if (eq < 0) continue;
     const key = part.slice(0, eq).trim();
-    if (key && !(key in out)) out[key] = decodeURIComponent(part.slice(eq + 1).trim());
+    if (!key || key in out) continue;
+    const value = part.slice(eq + 1).trim();
+    // A cookie that another site set on this host may hold a stray "%": keep it as it is.
+    try {
+      out[key] = decodeURIComponent(value);
+    } catch {
+      out[key] = value;
+    }
   }
   return out;
 }
@@ -157,7 +164,7 @@ export async function startService(input: ServiceOptions = {}): Promise<Service>
     const found = router.match(method, path);
     const request: Request = {
       method, path, query: url.searchParams, headers: req.headers, body, rawBody,
-      params: found && found !== "method" ? found.params : {},
+      params: found && typeof found === "object" ? found.params : {},
     };
 
     let reply: Reply;
@@ -170,12 +177,18 @@ export async function startService(input: ServiceOptions = {}): Promise<Service>
       reply = errorReply(404, `No route for ${method} ${path}`);
     } else if (found === "method") {
       reply = errorReply(405, `Method ${method} not allowed on ${path}`);
+    } else if (found === "malformed") {
+      reply = errorReply(400, "Malformed escape in the path");
     } else {
       try {
         reply = await found.handler(request);
       } catch (error) {
-        console.error(`[dev-service] ${method} ${path} failed:`, error);
-        reply = errorReply(500, "Internal error");
+        if (error instanceof HttpError) {
+          reply = json(error.body, error.status);
+        } else {
+          console.error(`[dev-service] ${method} ${path} failed:`, error);
+          reply = errorReply(500, "Internal error");
+        }
       }
     }
     if (isApi) {

@@ -1,11 +1,12 @@
 import { randomBytes, scryptSync, timingSafeEqual } from "node:crypto";
 import {
-  DEFAULT_SETTINGS, type CalendarConnectionRecord, type CalendarEventRecord, type DailyRitualRecord, type FocusSessionRecord, type Tag, type TaskRecord,
-  type User, type UserSettings,
+  DEFAULT_SETTINGS, type CalendarConnectionRecord, type CalendarEventRecord, type DailyRitualRecord, type FocusSessionRecord,
+  type Tag, type TaskRecord, type TaskSeriesRecord, type User, type UserSettings,
 } from "./records.ts";
+import { demoIntegrations, type IntegrationData } from "./integrations/model.ts";
 
 /** Everything the service keeps, in memory; one instance per server. */
-export interface Data {
+export interface Data extends IntegrationData {
   users: User[];
   tags: (Tag & { userId: string })[];
   tasks: TaskRecord[];
@@ -14,6 +15,7 @@ export interface Data {
   calendarConnections: CalendarConnectionRecord[];
   dailyRituals: DailyRitualRecord[];
   focusSessions: FocusSessionRecord[];
+  taskSeries: TaskSeriesRecord[];
 }
 
 export const DEMO_USER_ID = "user-demo";
@@ -91,6 +93,14 @@ export function seedData(now = new Date()): Data {
     // Its horizon ran out a week ago: the backlog shows it as overdue.
     { ...base, id: "task-11", title: "File the expense report", status: "backlog", deadlineType: "next_3_days",
       deadlineSetAt: at(now, -10 * DAY_MS), tagId: "tag-work", rollupCount: 2 },
+    // Imported from the demo integrations: a Jira ticket, and a Notion row whose write-back failed.
+    { ...base, id: "task-12", title: "Fix the sign-up form validation", status: "planned", scheduledDate: dayAt(now, 1),
+      duration: 120, tagId: "tag-work-deep", externalSource: "jira", externalKey: "WEB-12",
+      externalUrl: "https://acme.atlassian.net/browse/WEB-12" },
+    { ...base, id: "task-13", title: "Draft the customer survey", status: "done", scheduledDate: dayAt(now, 0),
+      completedAt: at(now, -2 * HOUR_MS), tagId: "tag-work-meetings", trackedSeconds: 2700, externalSource: "notion",
+      externalKey: "notion-row-survey", externalUrl: "https://www.notion.so/notion-row-survey",
+      externalConfigId: "config-notion-tasks", externalSyncError: "Notion answered 502 Bad Gateway" },
   ];
   // Today's two planned tasks are on the calendar; the rest are imported Google events.
   const event = (fields: Pick<CalendarEventRecord, "id" | "title" | "startTime" | "endTime"> & Partial<CalendarEventRecord>) => ({
@@ -108,6 +118,9 @@ export function seedData(now = new Date()): Data {
       externalId: "google-weekly-1", externalRecurringId: "google-weekly", description: "Every week" }),
     event({ id: "event-7", title: "Weekly review", startTime: hour(8, 15), endTime: hour(8, 15.5), source: "google",
       externalId: "google-weekly-2", externalRecurringId: "google-weekly", description: "Every week" }),
+    // And the one of last week.
+    event({ id: "event-8", title: "Weekly review", startTime: hour(-6, 15), endTime: hour(-6, 15.5), source: "google",
+      externalId: "google-weekly-0", externalRecurringId: "google-weekly", description: "Every week" }),
     event({ id: "event-6", title: "Company holiday", startTime: hour(2, 0), endTime: hour(3, 0), isAllDay: true,
       source: "google", externalId: "google-holiday" }),
   ];
@@ -132,6 +145,8 @@ export function seedData(now = new Date()): Data {
       wrapupCompletedAt: hour(-1, 18) }],
     // Running for ten minutes on "Team sync", which already had ten minutes tracked.
     focusSessions: [{ id: "focus-1", userId, taskId: "task-2", startedAt: at(now, -10 * 60_000), calendarEventId: null, endedAt: null }],
+    taskSeries: [],
+    ...demoIntegrations(userId, now),
   };
 }
 

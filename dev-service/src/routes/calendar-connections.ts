@@ -3,7 +3,7 @@ import { errorReply, json, type Request, type Router } from "../http.ts";
 import type { CalendarConnectionRecord } from "../records.ts";
 import { settingsOf } from "../store.ts";
 import { signedIn } from "./auth-guard.ts";
-import { rangeBound } from "./calendar-events.ts";
+import { rangeBound } from "../days.ts";
 
 // The user's calendar connections (one per calendar of a connected Google
 // account) and the calendar sync. Connecting an account is in

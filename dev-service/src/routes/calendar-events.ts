@@ -1,9 +1,11 @@
 import type { Context } from "../server.ts";
-import { errorReply, json, type Router } from "../http.ts";
+import { errorReply, HttpError, json, type Router } from "../http.ts";
 import type { CalendarEventRecord } from "../records.ts";
-import { settingsOf } from "../store.ts";
+import { rangeBound } from "../days.ts";
+import { bodyObject, bool, color, instant, nonEmptyText, nullable, queryParam, readFields, text } from "../fields.ts";
+import { newId, settingsOf } from "../store.ts";
 import { signedIn } from "./auth-guard.ts";
-import { presentTask } from "./tasks.ts";
+import { ownTask, presentTask } from "./tasks.ts";
 
 /** An event as the pages read it, without its owner; `task` is embedded only where asked. */
 export function presentEvent(event: CalendarEventRecord) {
@@ -19,50 +21,27 @@ export function eventsOfTask(context: Context, userId: string, taskId: string) {
     .map(presentEvent);
 }
 
-/** A "yyyy-MM-dd" text of a real calendar day as [year, month, day]; null otherwise. */
-export function parseDay(text: string): [number, number, number] | null {
-  const match = /^(\d{4})-(\d{2})-(\d{2})$/.exec(text);
-  if (!match) return null;
-  const [year, month, day] = match.slice(1).map(Number);
-  const check = new Date(Date.UTC(year, month - 1, day));
-  const real = check.getUTCFullYear() === year && check.getUTCMonth() === month - 1 && check.getUTCDate() === day;
-  return real ? [year, month, day] : null;
+/** The fields a page may set on an event; `id` names the event in a PATCH. */
+const EVENT_FIELDS = {
+  title: nonEmptyText,
+  description: nullable(text),
+  startTime: instant,
+  endTime: instant,
+  isAllDay: bool,
+  taskId: nullable(text),
+  color: nullable(color),
+  isCompleted: bool,
+};
+
+function ownEvent(context: Context, userId: string, id: string): CalendarEventRecord {
+  const event = context.data.calendarEvents.find((e) => e.id === id && e.userId === userId);
+  if (!event) throw new HttpError(404, "Event not found");
+  return event;
 }
 
-const ISO_INSTANT = /^\d{4}-\d{2}-\d{2}T\d{2}:\d{2}(:\d{2}(\.\d+)?)?(Z|[+-]\d{2}:\d{2})?$/;
-
-/** How far the zone's wall clock is ahead of UTC at an instant, in milliseconds. */
-function zoneOffsetMs(instant: number, zone: string): number {
-  const parts = new Intl.DateTimeFormat("en-US", {
-    timeZone: zone, hourCycle: "h23", year: "numeric", month: "2-digit", day: "2-digit",
-    hour: "2-digit", minute: "2-digit", second: "2-digit",
-  }).formatToParts(new Date(instant));
-  const part = (type: string) => Number(parts.find((p) => p.type === type)?.value);
-  const wall = Date.UTC(part("year"), part("month") - 1, part("day"), part("hour"), part("minute"), part("second"));
-  return wall - Math.floor(instant / 1000) * 1000;
-}
-
-/** The instant at which the zone's calendar day starts; the second guess settles a change of offset. */
-function startOfZoneDay(year: number, month: number, day: number, zone: string): number {
-  const wallMidnight = Date.UTC(year, month - 1, day);
-  const first = wallMidnight - zoneOffsetMs(wallMidnight, zone);
-  return wallMidnight - zoneOffsetMs(first, zone);
-}
-
-/**
- * A range bound: an instant, or a "yyyy-MM-dd" day read in the user's zone (its first
- * moment for a start, its last for an end). Null when the text is neither.
- */
-export function rangeBound(text: string, edge: "start" | "end", zone: string): number | null {
-  if (/^\d{4}-\d{2}-\d{2}$/.test(text)) {
-    const day = parseDay(text);
-    if (!day) return null;
-    const [year, month, date] = day;
-    return edge === "start" ? startOfZoneDay(year, month, date, zone) : startOfZoneDay(year, month, date + 1, zone) - 1;
-  }
-  if (!ISO_INSTANT.test(text)) return null;
-  const instant = Date.parse(text);
-  return Number.isNaN(instant) ? null : instant;
+function presentWithTask(context: Context, userId: string, event: CalendarEventRecord) {
+  const task = event.taskId ? context.data.tasks.find((t) => t.id === event.taskId && t.userId === userId) : undefined;
+  return { ...presentEvent(event), task: task ? presentTask(context, task) : null };
 }
 
 export function registerCalendarEventRoutes(router: Router, context: Context) {
@@ -82,9 +61,42 @@ export function registerCalendarEventRoutes(router: Router, context: Context) {
       .filter((e) => bounds.startDate === null || Date.parse(e.endTime) >= bounds.startDate)
       .filter((e) => bounds.endDate === null || Date.parse(e.startTime) <= bounds.endDate)
       .sort((a, b) => Date.parse(a.startTime) - Date.parse(b.startTime));
-    return json(events.map((e) => {
-      const task = e.taskId ? context.data.tasks.find((t) => t.id === e.taskId && t.userId === userId) : undefined;
-      return { ...presentEvent(e), task: task ? presentTask(context, task) : null };
-    }));
+    return json(events.map((e) => presentWithTask(context, userId, e)));
+  }));
+
+  // The program's own event, on a task's behalf or alone.
+  router.post("/api/calendar-events", signedIn(context, (req, userId) => {
+    const fields = readFields(bodyObject(req), EVENT_FIELDS, ["title", "startTime", "endTime"]);
+    if (fields.taskId) ownTask(context, userId, fields.taskId);
+    if (Date.parse(fields.endTime!) < Date.parse(fields.startTime!)) throw new HttpError(400, "endTime is before startTime");
+    const event: CalendarEventRecord = {
+      id: newId("event"), userId, title: fields.title!, description: fields.description ?? null,
+      startTime: fields.startTime!, endTime: fields.endTime!, isAllDay: fields.isAllDay ?? false, taskId: fields.taskId ?? null,
+      externalId: null, externalRecurringId: null, source: "quorvel", color: fields.color ?? null,
+      isTimeTracking: false, isCompleted: fields.isCompleted ?? false,
+    };
+    context.data.calendarEvents.push(event);
+    return json(presentWithTask(context, userId, event), 201);
+  }));
+
+  // Moves, resizes, renames or links an event (an imported one too: "Add to Tasks" links it).
+  router.patch("/api/calendar-events", signedIn(context, (req, userId) => {
+    const body = bodyObject(req);
+    const { id, ...changes } = body;
+    if (typeof id !== "string" || id === "") throw new HttpError(400, "id is required");
+    const event = ownEvent(context, userId, id);
+    const fields = readFields(changes, EVENT_FIELDS);
+    if (fields.taskId) ownTask(context, userId, fields.taskId);
+    const start = fields.startTime ?? event.startTime;
+    const end = fields.endTime ?? event.endTime;
+    if (Date.parse(end) < Date.parse(start)) throw new HttpError(400, "endTime is before startTime");
+    Object.assign(event, fields);
+    return json(presentWithTask(context, userId, event));
+  }));
+
+  router.delete("/api/calendar-events", signedIn(context, (req, userId) => {
+    const event = ownEvent(context, userId, queryParam(req, "id"));
+    context.data.calendarEvents = context.data.calendarEvents.filter((e) => e !== event);
+    return json({ success: true });
   }));
 }

@@ -7,7 +7,15 @@ import { registerAccountControlRoutes } from "./account.ts";
 import { registerAuthControlRoutes } from "./auth.ts";
 
 /** The collections whose records belong to one user each. */
-const USER_COLLECTIONS = ["tags", "tasks", "calendarEvents", "calendarConnections", "dailyRituals", "focusSessions"] as const;
+const USER_COLLECTIONS = [
+  "tags", "tasks", "calendarEvents", "calendarConnections", "dailyRituals", "focusSessions", "taskSeries",
+  "integrationConnections", "sourceConfigs", "projectMappings",
+] as const;
+
+/** What the stand-in's outside tools hold: records of a connection (`connectionId`), not of a user. */
+const OUTSIDE_COLLECTIONS = ["jiraIssues", "notionTables", "notionRows", "notionPeople"] as const;
+
+const KNOWN_FIELDS = new Set<string>(["userId", "users", "settings", ...USER_COLLECTIONS, ...OUTSIDE_COLLECTIONS]);
 
 interface ControlState {
   faults: Faults;
@@ -17,10 +25,10 @@ interface ControlState {
 /**
  * The tests' handle on the service:
  *   POST /__test/reset              back to the seeded demo account
- *   POST /__test/seed               replace collections: {users?, tags?, tasks?, settings?, calendarEvents?,
- *                                   calendarConnections?, dailyRituals?, focusSessions?}; with {userId} only that
+ *   POST /__test/seed               replace collections (shapes below, at the route); with {userId} only that
  *                                   user's records are replaced (each given record gets the userId, settings is
- *                                   that user's object), so test files that run side by side keep their own data
+ *                                   that user's object, outside records those of the user's connections), so test
+ *                                   files that run side by side keep their own data
  *   GET  /__test/data               the whole store
  *   POST /__test/fault              {method?, path, status?, body?, delayMs?, times?, userId?}: fail or delay
  *                                   matching requests (only that signed-in user's with userId)
@@ -36,9 +44,37 @@ export function registerControlRoutes(router: Router, context: Context, state: C
     return json({ ok: true });
   });
 
+  // Records are stored as given (records.ts and integrations/model.ts):
+  //   users             [{id, email, name, image, passwordHash, emailVerified}]
+  //   tags              [{id, userId, name, color, isPersonal, isDefault, parentId}]
+  //   tasks             [TaskRecord: every field of a Task but tag and calendarEvents, with userId]
+  //   settings          {[userId]: UserSettings}
+  //   calendarEvents    [CalendarEventRecord, with userId]
+  //   calendarConnections [CalendarConnectionRecord, with userId]
+  //   dailyRituals      [{userId, date, highlightId, timeline, notes, wrapupCompletedAt}]
+  //   focusSessions     [{id, userId, taskId, startedAt, calendarEventId, endedAt}]
+  //   taskSeries        [{id, userId, externalRecurringId, scope, fromStartTime, createdAt}]
+  // The Jira and Notion stand-in. What the service keeps for the user:
+  //   integrationConnections [{id, userId, provider: "jira"|"notion", displayName, isActive, needsReauth,
+  //                            metadata: {siteName?, siteUrl?, workspaceName?}, accountId}]
+  //   projectMappings   [{userId, provider, projectKey, projectName, tagId}]
+  //   sourceConfigs     [{id, userId, provider, connectionId, sourceId, parentId, title, url, isActive,
+  //                       mode: "sync"|"import", defaultTagId, schema, valueMappings: [{valueId, valueName, tagId}],
+  //                       settings: SourceSettings, syncBackError?}]   (syncBackError: every write-back fails with it)
+  // What the outside tools hold, each record reached through its connectionId:
+  //   jiraIssues        [{connectionId, id, key, title, url, type?, project?, projectKey?, status?, statusCategory?,
+  //                       priority?, sprint?, dueDate?, estimateMinutes?, assignee?, reporter?, labels?,
+  //                       descriptionAdf?, descriptionText?, updatedAt}]
+  //   notionTables      [{connectionId, id, parentId, title, url, icon?, schema: [{id, name, type, options?,
+  //                       statusGroups?, relationTableId?}]}]
+  //   notionRows        [{connectionId, tableId, id, url, updatedAt, values: {[propertyId]: value}, descriptionText?}]
+  //   notionPeople      [{connectionId, id, name}]
   router.post("/__test/seed", (req) => {
     const body = (req.body ?? {}) as Partial<Data> & { userId?: unknown };
     const data = context.data as unknown as Record<string, unknown>;
+    for (const key of Object.keys(body)) {
+      if (!KNOWN_FIELDS.has(key)) return errorReply(400, `Unknown collection: ${key}`);
+    }
     if (body.userId !== undefined) {
       const userId = body.userId;
       if (typeof userId !== "string" || !context.data.users.some((u) => u.id === userId)) return errorReply(404, "No such user");
@@ -50,9 +86,17 @@ export function registerControlRoutes(router: Router, context: Context, state: C
         const others = (data[key] as { userId: string }[]).filter((record) => record.userId !== userId);
         data[key] = [...others, ...given.map((record) => ({ ...record, userId }))];
       }
+      const own = new Set(context.data.integrationConnections.filter((c) => c.userId === userId).map((c) => c.id));
+      for (const key of OUTSIDE_COLLECTIONS) {
+        const given = body[key];
+        if (given === undefined) continue;
+        if (!Array.isArray(given)) return errorReply(400, `${key} must be a list`);
+        const others = (data[key] as { connectionId: string }[]).filter((record) => !own.has(record.connectionId));
+        data[key] = [...others, ...given];
+      }
       return json({ ok: true });
     }
-    for (const key of ["users", "settings", ...USER_COLLECTIONS] as const) {
+    for (const key of ["users", "settings", ...USER_COLLECTIONS, ...OUTSIDE_COLLECTIONS] as const) {
       if (body[key] !== undefined) data[key] = body[key];
     }
     return json({ ok: true });

@@ -10,6 +10,7 @@ import { useTauriSession } from "@/lib/auth/tauri-session";
 import { BridgeEvents, listenEvent } from "@/lib/bridge/events";
 import type { UnlistenFn } from "@/lib/bridge";
 import { useDeepLinkListener } from "@/lib/platform";
+import { useAutoRollover } from "@/lib/queries/tasks";
 import { getQueryClient, listenForInvalidations } from "@/lib/query/provider";
 import { useKeyboardShortcuts } from "@/lib/shortcuts/hooks";
 import { toast } from "@/lib/toast";
@@ -61,6 +62,10 @@ export function DashboardShell({ children }: { children: ReactNode }) {
   // 2. Other windows' writes mark this page's caches stale.
   const listenInvalidations = useCallback(() => listenForInvalidations(getQueryClient()), []);
   useListener(desktop ? listenInvalidations : null);
+
+  // 4. Unfinished tasks of past days come to today: once per mount, as soon as the session
+  //    is signed in (before that the request would have no token to go with it).
+  useAutoRollover({ enabled: status === "authenticated" });
 
   // 5. The shell asks the main window to show a route.
   const listenNavigate = useCallback(

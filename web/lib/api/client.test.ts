@@ -167,6 +167,36 @@ describe("ApiClient requests", () => {
   });
 });
 
+describe("the time-out", () => {
+  afterEach(() => vi.useRealTimers());
+
+  it("fails a request that had no answer for 30 s the way a transport failure does", async () => {
+    const { ApiClient, ApiError, RequestTimeoutError } = await desktopClient();
+    const handler = vi.fn();
+    ApiClient.setAuthToken("held");
+    ApiClient.setUnauthorizedHandler(handler);
+    // The service holds the answer for a minute; only the client's own timer is advanced.
+    await control("fault", { method: "POST", path: "/api/tasks$", delayMs: 60_000 });
+    vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout"] });
+    let settled: unknown = "pending";
+    const request = ApiClient.post("/api/tasks", { title: "x" }).then(
+      (value) => (settled = value),
+      (error: unknown) => (settled = error),
+    );
+    await vi.advanceTimersByTimeAsync(29_999);
+    await new Promise((resolve) => setImmediate(resolve));
+    expect(settled).toBe("pending");
+
+    await vi.advanceTimersByTimeAsync(1);
+    await request;
+    expect(settled).toBeInstanceOf(RequestTimeoutError);
+    expect(settled).toBeInstanceOf(TypeError);
+    expect(settled).not.toBeInstanceOf(ApiError);
+    expect((settled as Error).message).toBe("Request timed out after 30 s: POST /api/tasks");
+    expect(handler).not.toHaveBeenCalled();
+  });
+});
+
 describe("the unauthorized handler", () => {
   it.each([
     { build: "desktop", token: true, calls: 1 },

@@ -17,6 +17,21 @@ export class ApiError extends Error {
 
 type Verb = "fetch" | "post to" | "put to" | "patch" | "delete";
 
+/** How long a request may go without its whole answer before it fails. */
+export const REQUEST_TIMEOUT_MS = 30_000;
+
+/**
+ * A request that had no answer within `REQUEST_TIMEOUT_MS`. It takes the road of a
+ * transport failure (a `TypeError`, as `fetch` rejects when the network fails; no
+ * `ApiError`, no unauthorized handler), so no screen waits forever.
+ */
+export class RequestTimeoutError extends TypeError {
+  constructor(method: string, path: string) {
+    super(`Request timed out after ${REQUEST_TIMEOUT_MS / 1000} s: ${method} ${path}`);
+    this.name = "RequestTimeoutError";
+  }
+}
+
 // One page, one client: the token and the handler slot are page state, not per-request.
 let authToken: string | null = null;
 let unauthorizedHandler: (() => unknown) | null = null;
@@ -54,37 +69,29 @@ export class ApiClient {
     return isDesktopBuild() ? getApiUrl(path) : path;
   }
 
-  static async get<T = unknown>(path: string): Promise<T> {
-    const answer = await ApiClient.send("GET", path);
-    if (!answer.ok) return ApiClient.fail("fetch", path, answer);
-    return (await answer.json()) as T;
+  static get<T = unknown>(path: string): Promise<T> {
+    return ApiClient.request("GET", "fetch", path, undefined, readJson<T>);
   }
 
-  static async post<T = unknown>(path: string, body?: unknown): Promise<T> {
-    const answer = await ApiClient.send("POST", path, body);
-    if (!answer.ok) return ApiClient.fail("post to", path, answer);
-    return (await answer.json()) as T;
+  static post<T = unknown>(path: string, body?: unknown): Promise<T> {
+    return ApiClient.request("POST", "post to", path, body, readJson<T>);
   }
 
-  static async put<T = unknown>(path: string, body?: unknown): Promise<T> {
-    const answer = await ApiClient.send("PUT", path, body);
-    if (!answer.ok) return ApiClient.fail("put to", path, answer);
-    return (await answer.json()) as T;
+  static put<T = unknown>(path: string, body?: unknown): Promise<T> {
+    return ApiClient.request("PUT", "put to", path, body, readJson<T>);
   }
 
-  static async patch<T = unknown>(path: string, body?: unknown): Promise<T> {
-    const answer = await ApiClient.send("PATCH", path, body);
-    if (!answer.ok) return ApiClient.fail("patch", path, answer);
-    return (await answer.json()) as T;
+  static patch<T = unknown>(path: string, body?: unknown): Promise<T> {
+    return ApiClient.request("PATCH", "patch", path, body, readJson<T>);
   }
 
   /** Resolves with nothing when the service answers an empty body. */
-  static async delete<T = unknown>(path: string): Promise<T | undefined> {
-    const answer = await ApiClient.send("DELETE", path);
-    if (!answer.ok) return ApiClient.fail("delete", path, answer);
-    const text = await answer.text();
-    if (text === "") return undefined;
-    return JSON.parse(text) as T;
+  static delete<T = unknown>(path: string): Promise<T | undefined> {
+    return ApiClient.request("DELETE", "delete", path, undefined, async (answer) => {
+      const text = await answer.text();
+      if (text === "") return undefined;
+      return JSON.parse(text) as T;
+    });
   }
 
   /** The common failure step: always throws an `ApiError`. */
@@ -104,16 +111,46 @@ export class ApiClient {
     throw new ApiError(`Failed to ${verb} ${path}: ${body}`, answer.status, path);
   }
 
-  private static send(method: string, path: string, body?: unknown): Promise<Response> {
+  /**
+   * One request: send, check the status, read the answer. The whole of it runs under the
+   * time-out, so an answer whose body stalls ends as well.
+   */
+  private static async request<T>(
+    method: string,
+    verb: Verb,
+    path: string,
+    body: unknown,
+    read: (answer: Response) => Promise<T>,
+  ): Promise<T> {
+    const controller = new AbortController();
+    let timedOut = false;
+    const timer = setTimeout(() => {
+      timedOut = true;
+      controller.abort();
+    }, REQUEST_TIMEOUT_MS);
     const init: RequestInit = {
       method,
       headers: ApiClient.getHeaders(),
       credentials: "include",
+      signal: controller.signal,
     };
     if (method === "POST" || method === "PUT" || method === "PATCH") {
       init.body = JSON.stringify(body);
     }
-    // A transport failure rejects here and reaches the caller unchanged.
-    return fetch(ApiClient.normalizeUrl(path), init);
+    try {
+      // A transport failure rejects here and reaches the caller unchanged.
+      const answer = await fetch(ApiClient.normalizeUrl(path), init);
+      if (!answer.ok) return await ApiClient.fail(verb, path, answer);
+      return await read(answer);
+    } catch (error) {
+      if (timedOut) throw new RequestTimeoutError(method, path);
+      throw error;
+    } finally {
+      clearTimeout(timer);
+    }
   }
+}
+
+async function readJson<T>(answer: Response): Promise<T> {
+  return (await answer.json()) as T;
 }

@@ -43,8 +43,13 @@ export const integrationKeys = {
   all: ["integrations"] as const,
   connections: () => ["integrations", "connections"] as const,
   items: (provider: IntegrationProvider) => ["integrations", provider, "items"] as const,
-  itemDetail: (provider: IntegrationProvider, itemId: string | null | undefined) =>
-    ["integrations", provider, "item", itemId ?? ""] as const,
+  /** One item's details. The connection and the task belong to the key: one key can name tickets of two Jira sites. */
+  itemDetail: (
+    provider: IntegrationProvider,
+    itemId: string | null | undefined,
+    connectionId?: string | null,
+    taskId?: string | null,
+  ) => ["integrations", provider, "item", itemId ?? "", connectionId ?? "", taskId ?? ""] as const,
   mappings: (provider: IntegrationProvider) => ["integrations", provider, "mappings"] as const,
   sources: (provider: IntegrationProvider) => ["integrations", provider, "sources"] as const,
   sourceSearch: (provider: IntegrationProvider, connectionId: string | null | undefined, query: string) =>

@@ -26,6 +26,8 @@ export interface Task {
   deadlineSetAt: string | null;
   /** Planned minutes; readers use 30 when it is missing or 0. */
   duration: number | null;
+  /** The id of `tag`. */
+  tagId?: string | null;
   tag: Tag | null;
   createdAt: string;
   updatedAt: string;
@@ -59,6 +61,12 @@ export interface ExternalSyncResult {
 
 /** The answer of PATCH /api/tasks. */
 export type UpdatedTask = Task & { externalSync?: ExternalSyncResult };
+
+/** The answer of POST /api/tasks/external-sync. */
+export interface ExternalSyncAnswer {
+  task?: Task;
+  externalSync: ExternalSyncResult;
+}
 
 /** Body of POST /api/tasks; the service fills in what is left out. */
 export interface TaskCreate {

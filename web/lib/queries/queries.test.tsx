@@ -1,74 +1,21 @@
-import type { ReactNode } from "react";
-import { QueryClient, QueryClientProvider } from "@tanstack/react-query";
 import { act, renderHook, waitFor } from "@testing-library/react";
-import { afterAll, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
-import { startService, type Service } from "../../../dev-service/src/server";
-import { ApiClient, ApiError } from "@/lib/api/client";
-import { createQueryClient } from "@/lib/query/provider";
-import type { Task } from "@/lib/types";
+import { describe, expect, it, vi } from "vitest";
+import { ApiError } from "@/lib/api/client";
 import { useCalendarEvents } from "./calendar-events";
 import { useDailyRitual } from "./daily-ritual";
 import { useActiveFocusSession } from "./focus-sessions";
+import { seedTask, useServiceHarness } from "./service-harness";
 import { useTags } from "./tags";
 import { useHighlightTask, useTasks } from "./tasks";
 import { useUserSettings } from "./user-settings";
-
-// The hooks run against the dev-service over real HTTP, through the real client, as the
-// desktop build does; only the service's base address is pointed at this test's server.
-const base = vi.hoisted(() => ({ url: "" }));
-vi.mock("@/lib/config", async (importOriginal) => {
-  const actual = await importOriginal<typeof import("@/lib/config")>();
-  return { ...actual, buildSettings: { ...actual.buildSettings, get apiBaseUrl() { return base.url; } } };
-});
 
 // The session is a value here: how a window reaches each status is the session's own
 // concern and tested there; what matters below is what the settings read does with it.
 const session = vi.hoisted(() => ({ status: "loading" as "loading" | "authenticated" | "unauthenticated" }));
 vi.mock("@/lib/auth/tauri-session", () => ({ useTauriSession: () => ({ status: session.status, session: null }) }));
 
-interface LoggedRequest { method: string; path: string; query: string; headers: Record<string, string> }
-
-let service: Service;
-let token: string;
-let client: QueryClient;
-
-const control = async (path: string, body?: unknown) =>
-  (await fetch(`${service.url}/__test/${path}`, { method: "POST", body: body === undefined ? undefined : JSON.stringify(body) })).json();
-const requests = async (path: string): Promise<LoggedRequest[]> =>
-  ((await (await fetch(`${service.url}/__test/requests`)).json()) as LoggedRequest[]).filter((r) => r.path === path);
-
-function wrapper({ children }: { children: ReactNode }) {
-  return <QueryClientProvider client={client}>{children}</QueryClientProvider>;
-}
-
-const seedTask = (fields: Partial<Task> & { id: string }) => ({
-  userId: "user-demo", title: fields.id, description: null, status: "planned", type: "normal", scheduledDate: null,
-  deadlineType: null, deadlineSetAt: null, duration: 30, tagId: null, createdAt: "2024-01-01T00:00:00Z",
-  updatedAt: "2024-01-01T00:00:00Z", completedAt: null, trackedSeconds: 0, rollupCount: 0, seriesId: null,
-  externalSource: null, externalKey: null, externalUrl: null, externalConfigId: null, externalSyncError: null,
-  ...fields,
-});
-
-beforeAll(async () => {
-  service = await startService({ port: 0, testMode: true });
-  base.url = service.url;
-  token = (await control("token", {})).token;
-  // The shell's global makes this page the desktop build, which sends the bearer token.
-  (window as unknown as Record<string, unknown>).__TAURI_INTERNALS__ = {};
-  ApiClient.setAuthToken(token);
-});
-afterAll(async () => {
-  ApiClient.clearAuthToken();
-  delete (window as unknown as Record<string, unknown>).__TAURI_INTERNALS__;
-  await service.close();
-});
-beforeEach(async () => {
-  await control("reset");
-  await fetch(`${service.url}/__test/requests`, { method: "DELETE" });
-  client = createQueryClient();
-  // A failed read is retried once after a second in the app; here it fails at once.
-  client.setDefaultOptions({ queries: { ...client.getDefaultOptions().queries, retry: false } });
-});
+const h = useServiceHarness();
+const { control, requests, wrapper } = h;
 
 describe("useTasks and useTags", () => {
   it("read the lists under their keys with the bearer token", async () => {
@@ -79,11 +26,11 @@ describe("useTasks and useTags", () => {
     expect(tasks.result.current.data?.map((t) => t.id)).toContain("task-1");
     expect(tags.result.current.data?.map((t) => [t.name, t.children?.map((c) => c.name)])).toContainEqual(
       ["Work", ["Meetings", "Deep work"]]);
-    expect(client.getQueryData(["tasks"])).toBe(tasks.result.current.data);
-    expect(client.getQueryData(["tags"])).toBe(tags.result.current.data);
+    expect(h.client.getQueryData(["tasks"])).toBe(tasks.result.current.data);
+    expect(h.client.getQueryData(["tags"])).toBe(tags.result.current.data);
     const [read] = await requests("/api/tasks");
     expect(read).toMatchObject({ method: "GET", query: "" });
-    expect(read.headers.authorization).toBe(`Bearer ${token}`);
+    expect(read.headers.authorization).toBe(`Bearer ${h.token}`);
   });
 
   it("show the error state of a failed read", async () => {
@@ -145,8 +92,8 @@ describe("useDailyRitual", () => {
 
     expect(planned.result.current.data).toEqual(ritual);
     expect(empty.result.current.data).toBeNull();
-    expect(client.getQueryData(["daily-rituals", "2024-01-15"])).toEqual(ritual);
-    expect(client.getQueryState(["daily-rituals", "2024-01-16"])?.status).toBe("success");
+    expect(h.client.getQueryData(["daily-rituals", "2024-01-15"])).toEqual(ritual);
+    expect(h.client.getQueryState(["daily-rituals", "2024-01-16"])?.status).toBe("success");
     expect((await requests("/api/daily-ritual")).map((r) => r.query).sort()).toEqual(["?date=2024-01-15", "?date=2024-01-16"]);
   });
 });
@@ -162,7 +109,7 @@ describe("useCalendarEvents", () => {
     const { result } = renderHook(() => useCalendarEvents(params), { wrapper });
     await waitFor(() => expect(result.current.isSuccess).toBe(true));
     expect((await requests("/api/calendar-events")).map((r) => r.query)).toEqual([query]);
-    expect(client.getQueryData(["calendar-events", "list", params ?? {}])).toBe(result.current.data);
+    expect(h.client.getQueryData(["calendar-events", "list", params ?? {}])).toBe(result.current.data);
   });
 
   it("keeps one entry per parameter object and answers the range's events", async () => {
@@ -184,7 +131,7 @@ describe("useCalendarEvents", () => {
 
     expect(a.result.current.data?.map((e) => [e.id, e.task?.id])).toEqual([["morning", "task-2"]]);
     expect(b.result.current.data?.map((e) => [e.id, e.source])).toEqual([["next-day", "google"]]);
-    expect(client.getQueryCache().findAll({ queryKey: ["calendar-events", "list"] })).toHaveLength(2);
+    expect(h.client.getQueryCache().findAll({ queryKey: ["calendar-events", "list"] })).toHaveLength(2);
   });
 });
 
@@ -200,7 +147,7 @@ describe("useActiveFocusSession", () => {
       session: { id: "focus 1/a", taskId: "task-2", startedAt: "2024-01-15T09:00:00Z", calendarEventId: null },
       trackedSeconds: 600,
     });
-    expect(client.getQueryData(["focus-sessions", "active"])).toBe(result.current.data);
+    expect(h.client.getQueryData(["focus-sessions", "active"])).toBe(result.current.data);
 
     await control("seed", { focusSessions: [] });
     await act(() => result.current.refetch());
@@ -227,8 +174,8 @@ describe("useUserSettings", () => {
     rerender();
     await waitFor(() => expect(result.current.isSuccess).toBe(true));
     expect(result.current.data).toMatchObject({ timezone: "Europe/Paris", hasCompletedOnboarding: true });
-    expect(client.getQueryData(["user-settings"])).toBe(result.current.data);
+    expect(h.client.getQueryData(["user-settings"])).toBe(result.current.data);
     const [read] = await requests("/api/user/settings");
-    expect(read.headers.authorization).toBe(`Bearer ${token}`);
+    expect(read.headers.authorization).toBe(`Bearer ${h.token}`);
   });
 });

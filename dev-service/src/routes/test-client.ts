@@ -4,7 +4,6 @@ import type { Service } from "../server.ts";
 export interface Answer {
   status: number;
   // The routes answer JSON, plain text or HTML; tests read what they expect.
-  // eslint-disable-next-line @typescript-eslint/no-explicit-any
   body: any;
   headers: Headers;
 }

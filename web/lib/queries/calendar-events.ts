@@ -1,5 +1,6 @@
 import { useQuery } from "@tanstack/react-query";
 import { ApiClient } from "@/lib/api/client";
+import { withQuery } from "@/lib/api/paths";
 import { calendarEventKeys, taskKeys } from "@/lib/query/keys";
 import type { CalendarEvent, CalendarEventParams } from "@/lib/types";
 
@@ -7,12 +8,7 @@ import { useWrite } from "./write";
 
 /** The events path with the params as a URL query; null or missing entries are left out. */
 export function calendarEventsPath(params: CalendarEventParams = {}): string {
-  const query = new URLSearchParams();
-  for (const [name, value] of Object.entries(params)) {
-    if (value !== null && value !== undefined) query.append(name, String(value));
-  }
-  const text = query.toString();
-  return text ? `/api/calendar-events?${text}` : "/api/calendar-events";
+  return withQuery("/api/calendar-events", params);
 }
 
 /** Calendar events, one cache entry per parameter object (the screens pass startDate and endDate). */

@@ -2,6 +2,7 @@ import { useState } from "react";
 import { useInfiniteQuery, useQuery, type QueryClient } from "@tanstack/react-query";
 
 import { ApiClient, isDesktopBuild } from "@/lib/api/client";
+import { withQuery } from "@/lib/api/paths";
 import { getServiceErrorText, importConflictTask } from "@/lib/api/service-errors";
 import { openUrl } from "@/lib/bridge";
 import { safeExternalHref } from "@/lib/external-links";
@@ -24,13 +25,6 @@ const ONE_MINUTE = 60_000;
 /** The path of a provider's endpoint; every part of it encoded. */
 function providerPath(provider: IntegrationProvider, ...parts: string[]): string {
   return ["/api/integrations", provider, ...parts].map((part, i) => (i === 0 ? part : encodeURIComponent(part))).join("/");
-}
-
-function withQuery(path: string, params: Record<string, string | null | undefined>): string {
-  const query = new URLSearchParams();
-  for (const [name, value] of Object.entries(params)) if (value !== null && value !== undefined) query.append(name, value);
-  const text = query.toString();
-  return text ? `${path}?${text}` : path;
 }
 
 // ---- Reads -------------------------------------------------------------------------
@@ -308,7 +302,7 @@ export function useRetryExternalSync() {
 // ---- Connecting ------------------------------------------------------------------------
 
 /** Leaves the page for an address of the service (the web build's consent flow). */
-export function leavePageFor(path: string): void {
+function leavePageFor(path: string): void {
   window.location.assign(path);
 }
 

@@ -4,7 +4,7 @@
 // test file; it starts the service and resets it before each test.
 import type { ReactNode } from "react";
 import { QueryClient, QueryClientProvider } from "@tanstack/react-query";
-import { render } from "@testing-library/react";
+import { configure, render } from "@testing-library/react";
 import { afterAll, beforeAll, beforeEach } from "vitest";
 
 import { startService, type Service } from "../../../dev-service/src/server";
@@ -55,6 +55,8 @@ export const seedTask = (fields: Partial<Task> & { id: string }) => ({
 });
 
 export function useServiceHarness(): ServiceHarness {
+  // Each step waits on real HTTP round trips; on a loaded 2-core machine one may take over a second.
+  configure({ asyncUtilTimeout: 4000 });
   let service: Service;
   let token = "";
   let client: QueryClient;

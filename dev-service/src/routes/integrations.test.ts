@@ -1,21 +1,18 @@
-import { after, before, beforeEach, describe, it } from "node:test";
+import { before, describe, it } from "node:test";
 import assert from "node:assert/strict";
-import { startService, type Service } from "../server.ts";
+import { useDemoService } from "../test-service.ts";
 import type { NotionRowRecord } from "../integrations/model.ts";
 import { testClient, type TestClient } from "./test-client.ts";
 
 const ids = (items: { id: string }[]) => items.map((i) => i.id);
 
 describe("the Jira and Notion stand-in over HTTP", () => {
-  let service: Service;
+  const demo = useDemoService();
   let api: TestClient;
 
   before(async () => {
-    service = await startService({ port: 0, testMode: true });
-    api = await testClient(service);
+    api = await testClient(demo.service);
   });
-  beforeEach(() => api.control("reset"));
-  after(() => service.close());
 
   /** Marks the seeded connection of a provider as expired. */
   async function expire(provider: "jira" | "notion") {
@@ -269,7 +266,7 @@ describe("the Jira and Notion stand-in over HTTP", () => {
     it("answers a page's request with authUrl and a navigation with a redirect; consent adds a connection with items", async () => {
       const asked = await api.get(`/api/integrations/notion/auth?callbackUrl=${encodeURIComponent("/settings/integrations")}`);
       const authUrl = new URL(asked.body.authUrl);
-      assert.equal(authUrl.origin, service.url);
+      assert.equal(authUrl.origin, demo.service.url);
       assert.equal(authUrl.pathname, "/api/integrations/notion/consent");
 
       const navigated = await api.call("GET", `/api/integrations/notion/auth?callbackUrl=${encodeURIComponent("/onboarding?step=3")}`,
@@ -279,9 +276,9 @@ describe("the Jira and Notion stand-in over HTTP", () => {
       const page = await api.call("GET", consentPath, undefined, {});
       assert.match(page.headers.get("content-type")!, /text\/html/);
       assert.match(page.body, /Connect Notion to Quorvel/);
-      const state = new URL(consentPath, service.url).searchParams.get("state")!;
+      const state = new URL(consentPath, demo.service.url).searchParams.get("state")!;
 
-      const form = (decision: string, s = state) => fetch(`${service.url}/api/integrations/notion/consent`, {
+      const form = (decision: string, s = state) => fetch(`${demo.service.url}/api/integrations/notion/consent`, {
         method: "POST", redirect: "manual", headers: { "Content-Type": "application/x-www-form-urlencoded" },
         body: new URLSearchParams({ state: s, decision }),
       });
@@ -304,7 +301,7 @@ describe("the Jira and Notion stand-in over HTTP", () => {
     it("reconnecting an expired connection renews it instead of adding one", async () => {
       await expire("jira");
       const state = new URL((await api.get("/api/integrations/jira/auth?callbackUrl=%2Fsettings%2Fintegrations")).body.authUrl).searchParams.get("state")!;
-      await fetch(`${service.url}/api/integrations/jira/consent`, {
+      await fetch(`${demo.service.url}/api/integrations/jira/consent`, {
         method: "POST", redirect: "manual", headers: { "Content-Type": "application/x-www-form-urlencoded" },
         body: new URLSearchParams({ state, decision: "allow" }),
       });
@@ -325,7 +322,7 @@ describe("the Jira and Notion stand-in over HTTP", () => {
   it("keeps each user's integrations to that user", async () => {
     const { users } = await api.data();
     await api.control("seed", { users: [...users, { ...users[0], id: "user-other", email: "other@example.com" }] });
-    const other = await testClient(service, "user-other");
+    const other = await testClient(demo.service, "user-other");
     assert.deepEqual((await other.get("/api/integrations")).body, []);
     assert.equal((await other.get("/api/integrations/jira/items/WEB-12?connectionId=conn-jira-acme")).status, 404);
     assert.equal((await other.delete("/api/integrations?id=conn-jira-acme")).status, 404);

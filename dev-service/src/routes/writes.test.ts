@@ -1,6 +1,6 @@
-import { after, before, beforeEach, describe, it } from "node:test";
+import { before, describe, it } from "node:test";
 import assert from "node:assert/strict";
-import { startService, type Service } from "../server.ts";
+import { useDemoService } from "../test-service.ts";
 import type { CalendarEventRecord, TaskRecord } from "../records.ts";
 import { testClient, type TestClient } from "./test-client.ts";
 
@@ -30,16 +30,13 @@ function inParis(instant: string) {
 }
 
 describe("the task, ritual, event and series writes over HTTP", () => {
-  let service: Service;
+  const demo = useDemoService();
   let api: TestClient;
   const taskIn = async (id: string) => (await api.data()).tasks.find((t: TaskRecord) => t.id === id);
 
   before(async () => {
-    service = await startService({ port: 0, testMode: true });
-    api = await testClient(service);
+    api = await testClient(demo.service);
   });
-  beforeEach(() => api.control("reset"));
-  after(() => service.close());
 
   it("refuses every write without a signed-in user", async () => {
     for (const [method, path] of [["POST", "/api/tasks"], ["PATCH", "/api/tasks"], ["DELETE", "/api/tasks?id=task-1"],

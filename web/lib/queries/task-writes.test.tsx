@@ -373,7 +373,7 @@ describe("roll-overs", () => {
 });
 
 describe("task series", () => {
-  // The seeded weekly review has occurrences 6 days ago (event-7), tomorrow (event-5) and in 8 days (event-8).
+  // The seeded weekly review has occurrences 6 days ago (event-8), tomorrow (event-5) and in 8 days (event-7).
   it.each<[string, "following" | "all", string, string]>([
     ["from the occurrence on", "following", "Série créée · 2 occurrences", "Les prochaines occurrences créeront la tâche automatiquement"],
     ["of every occurrence", "all", "Série créée · 3 occurrences",

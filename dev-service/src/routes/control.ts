@@ -78,11 +78,13 @@ export function registerControlRoutes(router: Router, context: Context, state: C
     if (body.userId !== undefined) {
       const userId = body.userId;
       if (typeof userId !== "string" || !context.data.users.some((u) => u.id === userId)) return errorReply(404, "No such user");
+      // Checked before anything changes, so a refused seed leaves the data as it was.
+      const refused = USER_COLLECTIONS.find((key) => body[key] !== undefined && !Array.isArray(body[key]));
+      if (refused) return errorReply(400, `${refused} must be a list`);
       if (body.settings !== undefined) context.data.settings[userId] = body.settings as unknown as Data["settings"][string];
       for (const key of USER_COLLECTIONS) {
         const given = body[key];
         if (given === undefined) continue;
-        if (!Array.isArray(given)) return errorReply(400, `${key} must be a list`);
         const others = (data[key] as { userId: string }[]).filter((record) => record.userId !== userId);
         data[key] = [...others, ...given.map((record) => ({ ...record, userId }))];
       }

@@ -135,6 +135,31 @@ describe("the data reads over HTTP", () => {
     assert.equal(theirs.body[0].task, null, "no task of another user is embedded");
   });
 
+  it("seeds one user's data without touching anybody else's, and a refused seed changes nothing", async () => {
+    const { users } = await (await fetch(`${demo.service.url}/__test/data`)).json();
+    await control("seed", {
+      users: [...users, { id: "user-2", email: "two@example.com", name: "Two", image: null, passwordHash: null, emailVerified: true }],
+    });
+    const theirs = { Authorization: `Bearer ${((await (await control("token", { userId: "user-2" })).json()) as { token: string }).token}` };
+    const tagIds = async (headers: Record<string, string>) =>
+      (await get("/api/tags", headers)).body.flatMap((t: { id: string; children: { id: string }[] }) => [t.id, ...t.children.map((c) => c.id)]);
+    const demoTags = await tagIds(demo.auth);
+    const tag = (id: string, parentId: string | null, userId = "user-2") =>
+      ({ id, name: id, color: "#112233", isPersonal: false, isDefault: false, parentId, userId });
+
+    // A record that names another owner is stamped with the seeded user all the same.
+    assert.equal((await control("seed", { userId: "user-2", tags: [tag("ctx", null), tag("chan", "ctx", "user-demo")] })).status, 200);
+    assert.deepEqual(await tagIds(theirs), ["ctx", "chan"]);
+    assert.deepEqual(await tagIds(demo.auth), demoTags);
+    await control("seed", { userId: "user-2", tags: [tag("other", null)] });
+    assert.deepEqual(await tagIds(theirs), ["other"], "the user's earlier records are replaced");
+
+    assert.equal((await control("seed", { userId: "nobody", tags: [] })).status, 404);
+    const refused = await control("seed", { userId: "user-2", tags: [tag("kept-out", null)], tasks: "not a list" });
+    assert.equal(refused.status, 400);
+    assert.deepEqual(await tagIds(theirs), ["other"], "nothing of a refused seed is applied");
+  });
+
   it("answers the running focus session with the seconds tracked before it", async () => {
     const running = await get("/api/focus-sessions/active");
     assert.equal(running.status, 200);

@@ -21,6 +21,8 @@
 //   plugin:window|start_dragging         {label}
 //   plugin:window|internal_toggle_maximize {label}
 //   deep links: the event "deep-link://new-url" with a list of URL strings
+// The program's own commands carry no prefix:
+//   focus_main_window                    {path?}       brings "main" forward; with a path, "navigate-to" it
 // A plugin whose native half is missing rejects with the shell's "Command X not
 // found"; that rejection reaches the caller unchanged.
 
@@ -234,6 +236,17 @@ export async function onOpenUrl(handler: (urls: string[]) => void): Promise<Unli
     const urls = Array.isArray(event.payload) ? event.payload.filter((url): url is string => typeof url === "string") : [];
     handler(urls);
   });
+}
+
+// ---- the program's own window commands ---------------------------------------------
+
+/**
+ * Brings the main window forward (hiding the quick-add panel); with a path, the main
+ * window then navigates to it. Rejects with the shell's "Main window not found".
+ */
+export async function focusMainWindow(path?: string): Promise<void> {
+  if (!isDesktopBuild()) return;
+  await invoke("focus_main_window", path === undefined ? {} : { path });
 }
 
 // ---- window plugin --------------------------------------------------------------

@@ -61,7 +61,10 @@ export function TagSelector({
           className,
         )}
       >
-        <TagLabel tag={selectedTag} placeholder={placeholder} size={size} className={LABEL_ICON[size]} />
+        {/* The kit's trigger clamps its direct span to one line; the label keeps its own row inside it. */}
+        <span className="min-w-0">
+          <TagLabel tag={selectedTag} placeholder={placeholder} size={size} className={LABEL_ICON[size]} />
+        </span>
       </SelectTrigger>
       <SelectContent align="start" className="w-56">
         {showNoTagOption && (

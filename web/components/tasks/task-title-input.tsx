@@ -182,7 +182,7 @@ export const TaskTitleInput = React.forwardRef<HTMLInputElement, TaskTitleInputP
         autoComplete="off"
         spellCheck={false}
         className={cn(
-          "w-full min-w-0 border-0 bg-transparent text-xl font-medium outline-none placeholder:text-muted-foreground/60",
+          "block w-full min-w-0 border-0 bg-transparent text-xl font-medium outline-none placeholder:text-muted-foreground/60",
           className,
         )}
       />

@@ -5,7 +5,7 @@
  * screen), and the codes the service would have e-mailed.
  */
 import { createHash, randomBytes } from "node:crypto";
-import type { Page } from "playwright-core";
+import type { BrowserContext, Page } from "playwright-core";
 import { serviceUrl } from "./browser.ts";
 
 export const PASSWORD = "Frame-pass-1!";
@@ -76,6 +76,20 @@ export async function signInOnLoginPage(page: Page, email: string, password: str
   await page.getByPlaceholder("Mot de passe", { exact: true }).fill(password);
   await page.getByRole("button", { name: "Se connecter" }).click();
   await page.waitForURL(/\/backlog\/$/);
+}
+
+/**
+ * Signs a browser context in to the web build's cookie session through the
+ * service's own sign-in form post, without loading a page (the context's
+ * request client shares its cookies).
+ */
+export async function signInContext(context: BrowserContext, email: string, password: string): Promise<void> {
+  const csrf = await context.request.get(`${serviceUrl()}/api/auth/csrf`);
+  const { csrfToken } = (await csrf.json()) as { csrfToken: string };
+  const answer = await context.request.post(`${serviceUrl()}/api/auth/callback/credentials`, {
+    form: { csrfToken, email, password, json: "true" },
+  });
+  if (!answer.ok()) throw new Error(`sign-in: ${answer.status()} ${await answer.text()}`);
 }
 
 /** Fills the six boxes by pasting into the first one, as a user pasting from an e-mail does. */

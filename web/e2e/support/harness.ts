@@ -8,6 +8,7 @@ import type { BrowserContext, Page } from "playwright-core";
 import { serviceUrl } from "./browser.ts";
 import { bundle, type BundleOptions } from "./bundle.ts";
 import { EVALUATE_HELPERS } from "./shell.ts";
+import { stylesheet } from "./styles.ts";
 
 export const HARNESS_PATH = "/__e2e-harness/";
 
@@ -27,4 +28,14 @@ export async function serveHarness(context: BrowserContext): Promise<void> {
 export async function loadHarness(page: Page, options: BundleOptions = {}): Promise<void> {
   await page.addScriptTag({ content: await bundle("e2e/fixtures/harness.tsx", options) });
   await page.waitForFunction(() => "harness" in window);
+}
+
+/**
+ * Loads another bundle of e2e/fixtures into a page that shows the harness; with
+ * `styles`, the global stylesheet first, for pages that are looked at.
+ */
+export async function loadFixture(page: Page, entry: string, options: BundleOptions & { styles?: boolean } = {}): Promise<void> {
+  const { styles = false, ...bundleOptions } = options;
+  if (styles) await page.addStyleTag({ content: await stylesheet() });
+  await page.addScriptTag({ content: await bundle(entry, bundleOptions) });
 }

@@ -33,22 +33,7 @@ const ALL_ROWS = [
   "Errands", "Errands > Groceries", "Side projects",
 ];
 
-interface FixtureState {
-  navigations: string[];
-  keys: { standalone: string[]; dialog: string[] };
-  saves: string[];
-  picks: { small: (string | null)[]; base: (string | null)[] };
-}
-
-declare global {
-  interface Window {
-    taskInputs: {
-      state: FixtureState;
-      mount(theme?: "light" | "dark"): void;
-      queryClient(): { getQueryState(key: readonly unknown[]): { status: string } | undefined };
-    };
-  }
-}
+// window.taskInputs is declared by the fixture.
 
 async function until(condition: () => boolean): Promise<void> {
   for (let i = 0; i < 100 && !condition(); i++) await new Promise((resolve) => setTimeout(resolve, 50));

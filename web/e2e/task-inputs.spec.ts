@@ -245,6 +245,13 @@ describe("task title field and tag selector (web build)", () => {
     const state = await fixtureState(page);
     assert.deepEqual(state.saves, ["Call "], "Enter saved once, with the list closed");
     assert.deepEqual(await shown(page, "dialog-state"), { title: "Call ", tag: "Work" });
+
+    // The footer's selector opens its menu over the dialog; a pick there keeps the dialog too.
+    await dialog.getByRole("combobox").filter({ hasText: "Work" }).click();
+    await page.getByRole("option", { name: "Health" }).click();
+    await page.getByRole("listbox").waitFor({ state: "detached" });
+    assert.equal(await dialog.count(), 1);
+    assert.equal((await shown(page, "dialog-state")).tag, "Health");
     await screenshotDialogList(page, field);
 
     // With the list open, the dialog takes Escape first and closes.
@@ -257,6 +264,7 @@ describe("task title field and tag selector (web build)", () => {
   });
 
   async function screenshotDialogList(page: Page, field: Locator) {
+    await field.click();
     await field.press("End");
     await page.keyboard.type("#p");
     await tagList(page).waitFor();

@@ -66,7 +66,7 @@ describe("task title field and tag selector (web build)", () => {
     browser = await launchBrowser();
     const user = await verifiedUser("Tag Picker");
     userId = user.id;
-    await control("seed", { forUser: userId, tags: TAGS });
+    await control("seed", { userId, tags: TAGS });
     context = await openContext(browser);
     await serveHarness(context);
     await signInContext(context, user.email, PASSWORD);
@@ -323,7 +323,7 @@ describe("task title field and tag selector (web build)", () => {
 
   it("a tag list that failed to load says so, and Retry loads it", async () => {
     // The query tries twice before it reports the failure.
-    await control("fault", { method: "GET", path: "/api/tags", status: 500, body: "boom", times: 2, forUser: userId });
+    await control("fault", { method: "GET", path: "/api/tags", status: 500, body: "boom", times: 2, userId });
     const page = await context.newPage();
     await load(page, "light", false);
     const field = page.getByTestId("standalone").getByPlaceholder(PLACEHOLDER);

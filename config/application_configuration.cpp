@@ -70,14 +70,14 @@ std::vector<WindowDefinition> window_definitions()
     return { main, quick_add, focus_bar };
 }
 
-nlohmann::json plugin_settings()
+platform::Json plugin_settings()
 {
-    nlohmann::json plugins = nlohmann::json::object();
-    plugins["deep-link"] = { { "desktop", { { "schemes", { "quorvel" } } } }, { "mobile", nlohmann::json::array() } };
+    platform::Json plugins = platform::Json::object();
+    plugins["deep-link"] = { { "desktop", { { "schemes", { "quorvel" } } } }, { "mobile", platform::Json::array() } };
     plugins["shell"] = { { "open", true } };
     // Without a configured server there is nothing to ask, and without a key
     // no package would ever be installed.
-    nlohmann::json endpoints = nlohmann::json::array();
+    platform::Json endpoints = platform::Json::array();
     if (!build_settings::update_server.empty())
         endpoints.push_back(std::string(build_settings::update_server) + "/releases/latest.json");
     plugins["updater"] = { { "endpoints", endpoints }, { "pubkey", std::string(build_settings::update_public_key) } };

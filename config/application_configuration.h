@@ -7,6 +7,7 @@
 #include "asset_table.h"
 #include "semantic_version.h"
 
+#include "platform/core/application.h"
 #include "platform/core/assets.h"
 #include "platform/core/builtin_plugins.h"
 #include "platform/core/image.h"
@@ -129,7 +130,7 @@ struct ApplicationConfiguration {
     BuildSettings build;
     BundleSettings bundle;
     // Each plugin's settings under its name.
-    nlohmann::json plugins = nlohmann::json::object();
+    platform::Json plugins = platform::Json::object();
     PackageInformation package;
     platform::Image default_window_icon;
     platform::PermissionList permissions;

@@ -5,7 +5,6 @@
 #include <asio/steady_timer.hpp>
 #include <curl/curl.h>
 #include <gio/gio.h>
-#include <nlohmann/json.hpp>
 
 #include <cerrno>
 #include <cstdio>
@@ -24,11 +23,9 @@ namespace {
         std::fflush(stream);
     }
 
-    std::string quoted(std::optional<std::string> const& value)
+    platform::Json or_null(std::optional<std::string> const& value)
     {
-        if (!value)
-            return "null";
-        return nlohmann::json(*value).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+        return value ? platform::Json(*value) : platform::Json(nullptr);
     }
 
     // The proxy the desktop's settings name for this address, when they name
@@ -130,10 +127,9 @@ namespace {
 
 }
 
-std::string to_json(SyncStatus const& status)
+platform::Json to_json(SyncStatus const& status)
 {
-    return std::string("{\"is_syncing\":") + (status.is_syncing ? "true" : "false") + ",\"last_sync\":"
-        + quoted(status.last_sync) + ",\"error\":" + quoted(status.error) + "}";
+    return { { "is_syncing", status.is_syncing }, { "last_sync", or_null(status.last_sync) }, { "error", or_null(status.error) } };
 }
 
 SyncStatus SyncState::snapshot() const

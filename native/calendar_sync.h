@@ -4,6 +4,7 @@
 // 900 seconds in the background, and keeps one process-wide record of how
 // the last run went.
 
+#include "platform/core/application.h"
 #include "platform/core/task_pool.h"
 
 #include <chrono>
@@ -24,9 +25,8 @@ struct SyncStatus {
     bool operator==(SyncStatus const&) const = default;
 };
 
-// Compact JSON with the keys in the order is_syncing, last_sync, error; an
-// absent value is written as null.
-std::string to_json(SyncStatus const&);
+// {"is_syncing", "last_sync", "error"}, keys in that order; an absent value is null.
+platform::Json to_json(SyncStatus const&);
 
 // The shared record, behind its own lock. The lock is held only for short
 // reads and updates, never across the service request.

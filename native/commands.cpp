@@ -178,7 +178,7 @@ bool command_dispatcher(Context const& context, platform::Invocation const& invo
 
     if (name == "get_sync_status") {
         on_task_pool(context, reply, [&sync = context.sync]() -> CommandResult {
-            return Json::parse(calendar_sync::to_json(calendar_sync::get_sync_status(sync)));
+            return calendar_sync::to_json(calendar_sync::get_sync_status(sync));
         });
         return true;
     }

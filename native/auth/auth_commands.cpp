@@ -9,18 +9,13 @@
 
 namespace quorvel::auth {
 
-using nlohmann::json;
+using json = platform::Json;
 
 namespace {
 
 // The arguments are checked before a body runs: a missing required key or a
 // value of the wrong type rejects the call and changes nothing.
 platform::Invocation call_of(std::string command, json const& args) { return { {}, std::move(command), args }; }
-
-json token_json(AuthToken const& token)
-{
-    return json { { "token", token.token }, { "expires_at", token.expires_at ? json(*token.expires_at) : json(nullptr) } };
-}
 
 }
 
@@ -29,7 +24,7 @@ CommandAnswer get_auth_token_command(json const&)
     auto token = get_auth_token();
     if (!token)
         return std::unexpected(token.error());
-    return *token ? token_json(**token) : json(nullptr);
+    return *token ? auth_token_json(**token) : json(nullptr);
 }
 
 CommandAnswer set_auth_token_command(json const& args)

@@ -7,28 +7,24 @@
 // The token commands run on the main thread; start_oauth_listener and
 // start_oauth_flow block briefly and belong on the task pool.
 
-#include <nlohmann/json.hpp>
+#include "platform/core/application.h"
 
 #include <expected>
 #include <string>
 
-namespace quorvel::platform {
-class Application;
-}
-
 namespace quorvel::auth {
 
-using CommandAnswer = std::expected<nlohmann::json, std::string>;
+using CommandAnswer = std::expected<platform::Json, std::string>;
 
 // {} -> {"token": ..., "expires_at": ... or null}, or null when none is stored.
-CommandAnswer get_auth_token_command(nlohmann::json const& args);
+CommandAnswer get_auth_token_command(platform::Json const& args);
 // {"token": string, "expiresAt"?: integer or null} -> null.
-CommandAnswer set_auth_token_command(nlohmann::json const& args);
+CommandAnswer set_auth_token_command(platform::Json const& args);
 // {} -> null.
-CommandAnswer clear_auth_token_command(nlohmann::json const& args);
+CommandAnswer clear_auth_token_command(platform::Json const& args);
 // {} -> "http://127.0.0.1:<port>/callback".
-CommandAnswer start_oauth_listener_command(platform::Application&, nlohmann::json const& args);
+CommandAnswer start_oauth_listener_command(platform::Application&, platform::Json const& args);
 // {"authUrl": string} -> "OAuth flow started. Waiting for callback...".
-CommandAnswer start_oauth_flow_command(platform::Application&, nlohmann::json const& args);
+CommandAnswer start_oauth_flow_command(platform::Application&, platform::Json const& args);
 
 }

@@ -1,41 +1,23 @@
 #include "auth_token.h"
 
-#include <nlohmann/json.hpp>
+#include "platform/core/bridge_message.h"
 
 #include <limits>
 #include <set>
 
 namespace quorvel::auth {
 
-using nlohmann::json;
+using json = nlohmann::ordered_json;
+
+json auth_token_json(AuthToken const& value)
+{
+    // The order token, expires_at is part of the stored form and of the answer.
+    return json { { "token", value.token }, { "expires_at", value.expires_at ? json(*value.expires_at) : json(nullptr) } };
+}
 
 std::string write_auth_token(AuthToken const& value)
 {
-    // Built by hand rather than through a json object, whose keys are sorted:
-    // the order token, expires_at is part of the stored form.
-    std::string text = "{\"token\":";
-    text += json(value.token).dump();
-    text += ",\"expires_at\":";
-    text += value.expires_at ? std::to_string(*value.expires_at) : "null";
-    text += '}';
-    return text;
-}
-
-namespace {
-
-// nlohmann's messages begin with "[json.exception.parse_error.101] " and end
-// with "; last read: '...'", the text under the cursor. That text can be a piece
-// of the token itself, and the page logs this message, so it is cut off.
-std::string reader_message(json::exception const& error)
-{
-    std::string_view text = error.what();
-    if (auto end = text.find("] "); text.starts_with("[json.exception.") && end != std::string_view::npos)
-        text.remove_prefix(end + 2);
-    if (auto last_read = text.find("; last read:"); last_read != std::string_view::npos)
-        text = text.substr(0, last_read);
-    return std::string(text);
-}
-
+    return auth_token_json(value).dump();
 }
 
 std::expected<AuthToken, std::string> read_auth_token(std::string_view text)
@@ -57,7 +39,7 @@ std::expected<AuthToken, std::string> read_auth_token(std::string_view text)
     try {
         document = json::parse(text, watch_keys);
     } catch (json::exception const& error) {
-        return std::unexpected(reader_message(error));
+        return std::unexpected(platform::json_error_text(error));
     }
     if (repeated)
         return std::unexpected("duplicate field `" + *repeated + "`");

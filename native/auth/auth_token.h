@@ -1,5 +1,7 @@
 #pragma once
 
+#include <nlohmann/json.hpp>
+
 #include <cstdint>
 #include <expected>
 #include <optional>
@@ -17,8 +19,10 @@ struct AuthToken {
     bool operator==(AuthToken const&) const = default;
 };
 
-// Compact JSON, keys in the order token, expires_at, both always present
-// (an absent expiry is written as null).
+// {"token": ..., "expires_at": ... or null}, keys in that order, both always present.
+nlohmann::ordered_json auth_token_json(AuthToken const&);
+
+// The same as compact JSON text: the keychain item's secret.
 std::string write_auth_token(AuthToken const&);
 
 // Reads what write_auth_token wrote, and also accepts the keys in any order,

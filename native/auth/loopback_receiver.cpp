@@ -16,7 +16,7 @@
 namespace quorvel::auth {
 
 using asio::ip::tcp;
-using nlohmann::json;
+using json = platform::Json;
 
 namespace {
 

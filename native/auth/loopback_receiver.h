@@ -3,7 +3,7 @@
 #include "callback_request.h"
 
 #include <asio/any_io_executor.hpp>
-#include <nlohmann/json.hpp>
+#include "platform/core/application.h"
 
 #include <expected>
 #include <functional>
@@ -11,15 +11,11 @@
 #include <string_view>
 #include <utility>
 
-namespace quorvel::platform {
-class Application;
-}
-
 namespace quorvel::auth {
 
 // Hands one event to the page of the window "main". Called once per
 // receiver, from a thread of the task pool.
-using EventSender = std::function<void(std::string const& event, nlohmann::json const& payload)>;
+using EventSender = std::function<void(std::string const& event, platform::Json const& payload)>;
 
 // The page the browser shows after the redirect, whatever it carried.
 std::string_view callback_page();
@@ -29,7 +25,7 @@ std::string const& callback_response();
 
 // The event that a redirect yields: "oauth-code-received" {code, state} when it
 // has a code, otherwise "oauth-error" with its error or "Invalid OAuth callback".
-std::pair<std::string, nlohmann::json> callback_event(CallbackRequest const&);
+std::pair<std::string, platform::Json> callback_event(CallbackRequest const&);
 
 // Binds 127.0.0.1 on a port the system picks and leaves a receiver waiting
 // there, on the executor, for one connection: it answers callback_response(),

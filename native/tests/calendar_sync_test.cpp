@@ -173,8 +173,8 @@ std::regex const rfc3339 { R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d(\.\d{3}|\.\d{6}|\.\
 
 TEST(SyncStatusJson, IsCompactWithEveryKeyInOrder)
 {
-    EXPECT_EQ(to_json({}), R"({"is_syncing":false,"last_sync":null,"error":null})");
-    EXPECT_EQ(to_json({ .is_syncing = true, .last_sync = "2024-05-01T10:00:00+00:00", .error = "Sync failed: \"no\"" }),
+    EXPECT_EQ(to_json({}).dump(), R"({"is_syncing":false,"last_sync":null,"error":null})");
+    EXPECT_EQ(to_json({ .is_syncing = true, .last_sync = "2024-05-01T10:00:00+00:00", .error = "Sync failed: \"no\"" }).dump(),
         R"({"is_syncing":true,"last_sync":"2024-05-01T10:00:00+00:00","error":"Sync failed: \"no\""})");
 }
 

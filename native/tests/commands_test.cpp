@@ -1,3 +1,4 @@
+#include "auth/token_store.h"
 #include "commands.h"
 #include "platform/headless/headless_application.h"
 #include "setup.h"
@@ -264,9 +265,21 @@ TEST_F(Commands, NotificationPermissionIsAlwaysGranted)
     EXPECT_EQ(call("request_notification_permission"), platform::CommandResult(Json(true)));
 }
 
-TEST_F(Commands, SyncStatusComesFromTheTaskPoolAndStartsEmpty)
+TEST_F(Commands, AnswersKeepTheirKeysInTheDocumentedOrder)
 {
-    auto status = call("get_sync_status");
-    ASSERT_TRUE(status) << status.error();
-    EXPECT_EQ(*status, Json::parse(R"({"is_syncing":false,"last_sync":null,"error":null})"));
+    // The pages receive the answer's text: sorted keys would put "error" and "expires_at" first.
+    auth::AUTH_TOKEN.token = auth::AuthToken { .token = "t0k", .expires_at = 1767225600 };
+    struct Case {
+        char const* command;
+        char const* text;
+    } const cases[] = {
+        { "get_sync_status", R"({"is_syncing":false,"last_sync":null,"error":null})" },
+        { "get_auth_token", R"({"token":"t0k","expires_at":1767225600})" },
+    };
+    for (auto const& c : cases) {
+        auto answer = call(c.command);
+        ASSERT_TRUE(answer) << c.command << ": " << answer.error();
+        EXPECT_EQ(answer->dump(), c.text) << c.command;
+    }
+    auth::AUTH_TOKEN.token.reset();
 }

@@ -13,7 +13,9 @@
 
 namespace quorvel::platform {
 
-using Json = nlohmann::json;
+// Objects keep their keys in the order they were written: answers and events
+// reach the pages with the key order the program gives them.
+using Json = nlohmann::ordered_json;
 
 class PluginRegistry;
 

@@ -2,6 +2,7 @@
 
 #include "bridge/bridge_script.h"
 #include "compat.h"
+#include "core/bridge_message.h"
 #include "core/commands.h"
 #include "gobject_ptr.h"
 
@@ -38,6 +39,13 @@ void post_to_main(std::function<void()> task)
 bool starts_with_any(std::string_view text, std::initializer_list<std::string_view> prefixes)
 {
     return std::ranges::any_of(prefixes, [&](std::string_view prefix) { return text.starts_with(prefix); });
+}
+
+// A value as a script literal. Text that is not UTF-8 (an error read from
+// elsewhere) is written with replacement characters instead of failing.
+std::string script_json(Json const& value)
+{
+    return value.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
 // The addresses a page may send to the default browser.
@@ -507,16 +515,19 @@ public:
     // A page's message: {"kind":"invoke","id":N,"cmd":"...","args":{...}}.
     void message_from_page(GtkWebWindow& window, std::string const& text)
     {
-        auto message = Json::parse(text, nullptr, false);
-        if (message.is_discarded() || !message.is_object() || message.value("kind", "") != "invoke"
-            || !message.contains("id") || !message["id"].is_number_integer() || !message.contains("cmd")
-            || !message["cmd"].is_string())
+        auto message = read_page_message(text);
+        if (!message) {
+            // A page that waits for an answer gets one, also when its call cannot be read.
+            std::fprintf(stderr, "[shell] a bridge message could not be read: %s\n", message.error().error.c_str());
+            if (message.error().id)
+                answer(window.label(), window.generation(), *message.error().id, std::unexpected(message.error().error));
             return;
-        auto id = message["id"].get<long long>();
+        }
+        auto id = message->id;
         Invocation invocation {
             .window_label = window.label(),
-            .command = message["cmd"].get<std::string>(),
-            .args = message.contains("args") ? message["args"] : Json::object(),
+            .command = std::move(message->command),
+            .args = std::move(message->args),
             .local = shows_local_page(window),
         };
         if (!invocation.local)
@@ -608,7 +619,7 @@ private:
             return;
         auto value = result ? *result : Json(result.error());
         auto script = "window.__TAURI_INTERNALS__&&window.__TAURI_INTERNALS__.resolve(" + std::to_string(id) + ","
-            + (result ? "true" : "false") + "," + value.dump() + ")";
+            + (result ? "true" : "false") + "," + script_json(value) + ")";
         it->second->evaluate_script(script, {});
     }
 
@@ -618,8 +629,8 @@ private:
         // Events carry what only the shell's own pages may see.
         if (it == m_windows.end() || !shows_local_page(*it->second))
             return;
-        it->second->evaluate_script("window.__TAURI_INTERNALS__&&window.__TAURI_INTERNALS__.dispatch(" + Json(event).dump()
-            + "," + payload.dump() + ")", {});
+        it->second->evaluate_script("window.__TAURI_INTERNALS__&&window.__TAURI_INTERNALS__.dispatch(" + script_json(Json(event))
+            + "," + script_json(payload) + ")", {});
     }
 
     std::string page_uri(std::string const& page) const

@@ -68,12 +68,15 @@ Json settle(Window& window, std::string const& promise)
     auto slot = "window.__settled" + std::to_string(++next);
     evaluate(window, "Promise.resolve().then(() => " + promise + ").then(v => " + slot + " = {ok: v === undefined ? null : v}, e => "
             + slot + " = {error: String(e)})");
+    // Turned into text inside the page: a value handed out of the page as an
+    // object may come with its keys in another order than the page holds them.
     std::string text;
     spin_until([&] {
-        text = evaluate(window, slot + " ?? null");
-        return text != "null";
+        text = evaluate(window, "JSON.stringify(" + slot + " ?? null)");
+        return text != "\"null\"";
     }, 15s);
-    return Json::parse(text, nullptr, false);
+    auto quoted = Json::parse(text, nullptr, false);
+    return quoted.is_string() ? Json::parse(quoted.get<std::string>(), nullptr, false) : quoted;
 }
 
 Json invoke(Window& window, std::string const& command, Json args = Json::object())
@@ -338,7 +341,7 @@ TEST_F(GtkShell, CommandsAndEventsTravelBetweenThePagesAndTheShell)
     run([&] {
         auto [main, quick_add, focus_bar] = open_configured();
 
-        EXPECT_EQ(invoke(*main, "echo", { { "n", 1 } }), Json::parse(R"({"ok":{"args":{"n":1},"window":"main"}})"));
+        EXPECT_EQ(invoke(*main, "echo", { { "n", 1 } }), Json::parse(R"({"ok":{"window":"main","args":{"n":1}}})"));
         EXPECT_EQ(invoke(*quick_add, "fail"), rejection("it failed"));
         EXPECT_EQ(invoke(*quick_add, "nope"), rejection("Command nope not found"));
         EXPECT_EQ(invoke(*focus_bar, "echoo"), rejection("Command echoo not found"));
@@ -376,6 +379,23 @@ TEST_F(GtkShell, CommandsAndEventsTravelBetweenThePagesAndTheShell)
         spin_for(300ms);
         EXPECT_EQ(evaluate(*main, "window.__mine.length"), "0");
         EXPECT_EQ(evaluate(*quick_add, "window.__mine.length"), "0");
+    });
+}
+
+TEST_F(GtkShell, ACallThatCannotBeReadIsStillAnswered)
+{
+    run([&] {
+        auto& main = open(config::window_options(configuration().windows[0]));
+        // A lone surrogate survives JSON.stringify as an escape that no strict reader takes.
+        for (auto const* call : { "window.__TAURI__.core.invoke('echo', {title: 'a\\ud800b'})",
+                 "window.__TAURI__.event.emit('ping', {text: '\\udfff'})" }) {
+            auto settled = settle(main, call);
+            ASSERT_TRUE(settled.contains("error")) << call << " -> " << settled;
+            EXPECT_TRUE(settled["error"].get<std::string>().starts_with("The shell could not read this call: ")) << settled;
+        }
+        EXPECT_TRUE(std::ranges::find(m_calls, "echo") == m_calls.end()) << "nothing ran";
+        // The bridge still works for the next call.
+        EXPECT_EQ(invoke(main, "echo", { { "n", 2 } }), Json::parse(R"({"ok":{"window":"main","args":{"n":2}}})"));
     });
 }
 

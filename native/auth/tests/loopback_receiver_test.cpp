@@ -19,7 +19,7 @@
 
 using namespace quorvel;
 using namespace quorvel::auth;
-using nlohmann::json;
+using json = nlohmann::ordered_json;
 using namespace std::chrono_literals;
 using namespace std::string_literals;
 

@@ -9,7 +9,7 @@
 #include <memory>
 
 using namespace quorvel::auth;
-using nlohmann::json;
+using json = nlohmann::ordered_json;
 
 namespace {
 

@@ -50,6 +50,9 @@ namespace {
     struct CurlEasyCleanup {
         void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
     };
+    struct CurlMultiCleanup {
+        void operator()(CURLM* handle) const { curl_multi_cleanup(handle); }
+    };
     struct CurlSlistFree {
         void operator()(curl_slist* list) const { curl_slist_free_all(list); }
     };
@@ -222,7 +225,7 @@ std::string decode_body(std::string_view bytes, std::string_view content_type)
 }
 
 std::expected<void, std::string> sync_calendar(std::string const& api_url, std::string const& auth_token,
-    std::chrono::seconds stall_limit)
+    std::stop_token stop, std::chrono::seconds stall_limit)
 {
     static std::once_flag curl_ready;
     std::call_once(curl_ready, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
@@ -259,7 +262,32 @@ std::expected<void, std::string> sync_calendar(std::string const& api_url, std::
     if (auto proxy = desktop_proxy_for(url))
         curl_easy_setopt(curl, CURLOPT_PROXY, proxy->c_str());
 
-    auto code = curl_easy_perform(curl);
+    // Driven through a multi handle, whose wait a stop request can cut short.
+    std::unique_ptr<CURLM, CurlMultiCleanup> multi(curl_multi_init());
+    if (!multi || curl_multi_add_handle(multi.get(), curl) != CURLM_OK)
+        return std::unexpected(std::string("failed to start the HTTPS request"));
+    std::stop_callback wake(stop, [waiting = multi.get()] { curl_multi_wakeup(waiting); });
+    CURLcode code = CURLE_OK;
+    for (int running = 1;;) {
+        if (stop.stop_requested()) {
+            curl_multi_remove_handle(multi.get(), curl);
+            return std::unexpected(std::string(sync_stopped));
+        }
+        if (curl_multi_perform(multi.get(), &running) != CURLM_OK) {
+            code = CURLE_FAILED_INIT;
+            break;
+        }
+        if (!running) {
+            int left = 0;
+            while (auto* message = curl_multi_info_read(multi.get(), &left)) {
+                if (message->msg == CURLMSG_DONE)
+                    code = message->data.result;
+            }
+            break;
+        }
+        curl_multi_poll(multi.get(), nullptr, 0, 1000, nullptr);
+    }
+    curl_multi_remove_handle(multi.get(), curl);
     auto status = status_of(curl);
     if (status == 0) {
         // No answer arrived at all.
@@ -274,11 +302,12 @@ std::expected<void, std::string> sync_calendar(std::string const& api_url, std::
     return std::unexpected("Sync failed: " + decode_body(transfer.body, content_type ? content_type : ""));
 }
 
-std::expected<void, std::string> trigger_calendar_sync(SyncState& state, std::string const& api_url, std::string const& auth_token)
+std::expected<void, std::string> trigger_calendar_sync(SyncState& state, std::string const& api_url, std::string const& auth_token,
+    std::stop_token stop)
 {
     if (!state.try_begin())
         return std::unexpected(std::string("Sync already in progress"));
-    auto outcome = sync_calendar(api_url, auth_token);
+    auto outcome = sync_calendar(api_url, auth_token, std::move(stop));
     state.finish(outcome);
     return outcome;
 }
@@ -292,6 +321,7 @@ namespace {
         SyncLoop(platform::TaskPool& pool, SyncState& state, std::string api_url, std::string auth_token,
             std::chrono::steady_clock::duration period)
             : m_timer(pool.executor())
+            , m_stop(pool.stop_token())
             , m_state(state)
             , m_api_url(std::move(api_url))
             , m_auth_token(std::move(auth_token))
@@ -315,7 +345,7 @@ namespace {
             log_line(stdout, "Running background calendar sync...");
             // Not tested first: a loop run may overlap a manual one or another loop's.
             m_state.begin();
-            auto outcome = sync_calendar(m_api_url, m_auth_token);
+            auto outcome = sync_calendar(m_api_url, m_auth_token, m_stop);
             m_state.finish(outcome);
             if (outcome)
                 log_line(stdout, "Calendar sync completed successfully");
@@ -327,6 +357,7 @@ namespace {
         }
 
         asio::steady_timer m_timer;
+        std::stop_token const m_stop;
         SyncState& m_state;
         std::string const m_api_url;
         std::string const m_auth_token;

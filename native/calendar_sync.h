@@ -12,6 +12,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <stop_token>
 #include <string_view>
 
 namespace quorvel::calendar_sync {
@@ -54,12 +55,17 @@ inline constexpr std::chrono::seconds sync_period { 900 };
 // never answers cannot leave a run recorded as in progress for ever.
 inline constexpr std::chrono::seconds sync_stall_limit { 120 };
 
+// What a request answers when it was stopped before it ended.
+inline constexpr std::string_view sync_stopped = "Sync stopped: the program is quitting";
+
 // One POST of apiUrl + "/api/calendar-sync"; success, or the failure text.
+// A stop request ends the transfer at once, whatever the network does.
 std::expected<void, std::string> sync_calendar(std::string const& api_url, std::string const& auth_token,
-    std::chrono::seconds stall_limit = sync_stall_limit);
+    std::stop_token stop = {}, std::chrono::seconds stall_limit = sync_stall_limit);
 
 // One run now, unless a run is already recorded as in progress.
-std::expected<void, std::string> trigger_calendar_sync(SyncState&, std::string const& api_url, std::string const& auth_token);
+std::expected<void, std::string> trigger_calendar_sync(SyncState&, std::string const& api_url, std::string const& auth_token,
+    std::stop_token stop = {});
 
 SyncStatus get_sync_status(SyncState const&);
 

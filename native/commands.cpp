@@ -196,8 +196,8 @@ bool command_dispatcher(Context const& context, platform::Invocation const& invo
                     return Json();
                 });
         } else {
-            on_task_pool(context, reply, [&sync = context.sync, url = *api_url, token = *auth_token] {
-                return null_or_error(calendar_sync::trigger_calendar_sync(sync, url, token));
+            on_task_pool(context, reply, [&sync = context.sync, url = *api_url, token = *auth_token, stop = context.app.task_pool().stop_token()] {
+                return null_or_error(calendar_sync::trigger_calendar_sync(sync, url, token, stop));
             });
         }
         return true;

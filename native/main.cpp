@@ -84,7 +84,7 @@ namespace {
 
 }
 
-int main(StartupObserver observer)
+int main(std::vector<std::string> arguments, StartupObserver observer)
 {
     auto panel_manager = std::make_shared<panels::PanelManager>();
     platform::PluginRegistry plugins;
@@ -98,6 +98,7 @@ int main(StartupObserver observer)
     }
 
     auto options = config::shell_options(configuration);
+    options.arguments = std::move(arguments);
     plugins.set_permissions(options.plugins.permissions());
     options.plugins = std::move(plugins);
     options.on_activate = [&](platform::Application& app, bool first) {

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <vector>
 
 namespace quorvel {
 
@@ -72,7 +73,9 @@ struct StartupObserver {
     std::function<void(platform::Application&)> ready;
 };
 
-// The program's main function: runs until the application quits.
-int main(StartupObserver observer = {});
+// The program's main function: runs until the application quits. The
+// process's arguments (program name first) reach the application, so an
+// address it is started with is handed to the running instance.
+int main(std::vector<std::string> arguments, StartupObserver observer = {});
 
 }

@@ -17,9 +17,9 @@ long long now_ns()
 
 }
 
-int main()
+int main(int argc, char** argv)
 {
-    return quorvel::main({ .ready = [](quorvel::platform::Application& app) {
+    return quorvel::main(std::vector<std::string>(argv, argv + argc), { .ready = [](quorvel::platform::Application& app) {
         auto loaded = std::make_shared<std::set<std::string>>();
         for (auto label : { "main", "quick-add", "focus-bar" }) {
             auto* window = app.window(label);

@@ -277,7 +277,7 @@ TEST_F(CalendarSync, AServiceThatNeverAnswersIsGivenUp)
     TestServer silent;
     silent.hold();
     auto started = Clock::now();
-    auto outcome = sync_calendar(silent.url(), "t", 1s);
+    auto outcome = sync_calendar(silent.url(), "t", {}, 1s);
     ASSERT_FALSE(outcome);
     EXPECT_LT(Clock::now() - started, 10s);
     silent.release();
@@ -389,4 +389,41 @@ TEST_F(CalendarSync, TicksMissedDuringALongRunAreMadeUpAtOnce)
     for (int made_up = 1; made_up <= 3; ++made_up)
         EXPECT_LT(requests[made_up].at - released, 250ms) << "made-up tick " << made_up << " comes before a period has passed";
     EXPECT_GT(requests[4].at - started, 1150ms) << "then the loop is back on its grid: the next tick is due at 1200 ms";
+}
+
+TEST_F(CalendarSync, AStopEndsAStalledRequestAtOnce)
+{
+    TestServer silent;
+    silent.hold();
+    std::stop_source stop;
+    Outcome outcome;
+    std::thread request([&] { outcome = sync_calendar(silent.url(), "t", stop.get_token()); });
+    ASSERT_TRUE(silent.wait_for_requests(1));
+    auto asked = Clock::now();
+    stop.request_stop();
+    request.join();
+    EXPECT_LT(Clock::now() - asked, 200ms);
+    EXPECT_EQ(outcome, Outcome(std::unexpected(std::string(sync_stopped))));
+    silent.release();
+}
+
+// What quitting waits for: a pool whose runs hang on a service that accepted
+// the connection and never answers.
+TEST_F(CalendarSync, APoolEndsWithinASecondWhileItsRunsWaitForAnAnswer)
+{
+    TestServer silent;
+    silent.hold();
+    SyncState state;
+    auto pool = std::make_unique<quorvel::platform::TaskPool>(2);
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    start_background_sync(*pool, state, silent.url(), "loop", 1h);
+    pool->post([&] { (void)trigger_calendar_sync(state, silent.url(), "manual", pool->stop_token()); });
+    ASSERT_TRUE(silent.wait_for_requests(2));
+    auto quitting = Clock::now();
+    pool.reset();
+    EXPECT_LT(Clock::now() - quitting, 1s);
+    testing::internal::GetCapturedStdout();
+    testing::internal::GetCapturedStderr();
+    silent.release();
 }

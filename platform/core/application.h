@@ -4,6 +4,7 @@
 #include "task_pool.h"
 #include "window.h"
 
+#include <cstdint>
 #include <expected>
 #include <functional>
 #include <memory>
@@ -27,6 +28,9 @@ struct Invocation {
     // The calling page was served from the shell's own scheme. The shell
     // refuses every call of any other page before it reaches a handler.
     bool local { true };
+    // Which document of the window called: a new number each time a new page
+    // replaces the window's content (a reload, a navigation to another page).
+    std::uint64_t document { 0 };
 };
 
 // A command's answer: a JSON value, or the error text the page's promise is rejected with.
@@ -76,6 +80,12 @@ public:
 
     // The pool for asynchronous work (commands, listeners, background loops).
     virtual TaskPool& task_pool() = 0;
+
+    // The server time of the user's latest input that the shell learned of
+    // outside its own windows' events (the key press of a global shortcut).
+    // A window brought forward after it carries that time, so a window
+    // manager that prevents focus stealing still gives it the keyboard.
+    virtual void note_user_time(std::uint32_t) { }
 
     virtual std::vector<Screen> screens() const = 0;
     virtual std::optional<Screen> main_screen() const = 0;

@@ -49,6 +49,14 @@ void PluginRegistry::setup(Application& app, Json const& plugin_settings) const
     }
 }
 
+void PluginRegistry::document_ended(Application& app, std::string const& window_label, std::uint64_t document) const
+{
+    for (auto const& plugin : m_plugins) {
+        if (plugin.document_ended)
+            plugin.document_ended(app, window_label, document);
+    }
+}
+
 void PluginRegistry::dispatch(Application& app, Invocation invocation, Reply reply, CommandHandler const& program) const
 {
     if (!invocation.local) {

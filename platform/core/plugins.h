@@ -25,6 +25,11 @@ struct Plugin {
     // window exists, with the plugin's entry of the plugin settings (null when
     // the settings have none for it).
     std::function<void(Application&, Json const& settings)> setup;
+    // Called on the main thread when a window's document is gone (a new page
+    // replaced it, its web process ended, or the window was destroyed), with
+    // the window's label and that document's number: what the page
+    // registered ends with it.
+    std::function<void(Application&, std::string const& window_label, std::uint64_t document)> document_ended;
     // The plugin's own state, reachable through PluginRegistry::state.
     std::shared_ptr<void> state;
 };
@@ -53,6 +58,9 @@ public:
 
     // Runs each plugin's setup, in registration order.
     void setup(Application&, Json const& plugin_settings) const;
+
+    // Tells every plugin that this document of the window is gone.
+    void document_ended(Application&, std::string const& window_label, std::uint64_t document) const;
 
     // Answers one page call. A page that the shell did not serve from its own
     // scheme is refused whatever it calls. A "plugin:" key must pass the

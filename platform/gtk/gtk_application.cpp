@@ -87,7 +87,8 @@ public:
     // Changes each time a new document replaces the page, so that answers
     // meant for the page before never reach the one after.
     std::uint64_t generation() const { return m_generation; }
-    void document_committed() { ++m_generation; }
+    // Returns the number of the document that the new one replaces (0 for none).
+    std::uint64_t document_committed() { return m_generation++; }
 
     void show() override
     {
@@ -99,15 +100,7 @@ public:
 
     void hide() override { gtk_widget_hide(m_window); }
 
-    void focus() override
-    {
-        if (m_panel_style.non_activating && !m_panel_style.takes_keyboard) {
-            gtk_widget_show(m_window);
-            return;
-        }
-        gtk_window_present(GTK_WINDOW(m_window));
-        gtk_widget_grab_focus(GTK_WIDGET(m_view));
-    }
+    void focus() override;
 
     bool is_visible() const override { return gtk_widget_get_visible(m_window); }
 
@@ -284,6 +277,20 @@ private:
 
 class GtkBackend final : public Application {
 public:
+    void note_user_time(std::uint32_t time) override
+    {
+        if (time != 0)
+            m_user_time = time;
+    }
+
+    // The time a window brought forward now carries: the event being handled,
+    // else the latest user input the shell knows of.
+    std::uint32_t user_time() const
+    {
+        auto now = gtk_get_current_event_time();
+        return now != GDK_CURRENT_TIME ? now : m_user_time;
+    }
+
     explicit GtkBackend(GtkBackendOptions options)
         : m_options(std::move(options))
         , m_registry(std::move(m_options.plugins))
@@ -311,13 +318,16 @@ public:
 
     ~GtkBackend() override
     {
-        // Pool work may still be answering pages: let it finish while every
-        // member is alive; its answers, and all main-loop work queued for this
-        // backend, are dropped once the token is gone.
+        // Work on the pool is told to stop and the windows go at once, so the
+        // program leaves the screen whatever a request still waits for; then
+        // the pool's work ends while every other member is alive. Its answers,
+        // and all main-loop work queued for this backend, are dropped once the
+        // token is gone. Windows go before the context and the application
+        // they live in.
+        m_task_pool->request_stop();
+        m_windows.clear();
         m_task_pool.reset();
         m_token.reset();
-        // Windows go before the context and the application they live in.
-        m_windows.clear();
     }
 
     Window* window(std::string const& label) override
@@ -529,6 +539,7 @@ public:
             .command = std::move(message->command),
             .args = std::move(message->args),
             .local = shows_local_page(window),
+            .document = window.generation(),
         };
         if (!invocation.local)
             std::fprintf(stderr, "[shell] refused a bridge call from a page outside the shell's origin\n");
@@ -541,9 +552,15 @@ public:
         m_registry.dispatch(*this, std::move(invocation), std::move(reply), m_command_handler);
     }
 
+    void document_ended(GtkWebWindow& window, std::uint64_t document)
+    {
+        m_registry.document_ended(*this, window.label(), document);
+    }
+
     void window_destroyed(GtkWebWindow& window)
     {
         window.mark_destroyed();
+        document_ended(window, window.generation());
         if (m_first_view == window.view())
             m_first_view = nullptr;
         auto node = m_windows.extract(window.label());
@@ -734,8 +751,10 @@ private:
 
         g_signal_connect(handle->view(), "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer data) {
             auto* window = static_cast<GtkWebWindow*>(data);
-            if (event == WEBKIT_LOAD_COMMITTED)
-                window->document_committed();
+            if (event == WEBKIT_LOAD_COMMITTED) {
+                if (auto replaced = window->document_committed())
+                    window->backend().document_ended(*window, replaced);
+            }
             if (event == WEBKIT_LOAD_FINISHED)
                 window->page_loaded();
         }), handle);
@@ -757,6 +776,12 @@ private:
             webkit_policy_decision_ignore(decision);
             std::fprintf(stderr, "[shell] refused a navigation away from the shell's pages\n");
             return TRUE;
+        }), handle);
+
+        // A page whose web process ended is gone, whatever it registered.
+        g_signal_connect(handle->view(), "web-process-terminated", G_CALLBACK(+[](WebKitWebView*, WebKitWebProcessTerminationReason, gpointer data) {
+            auto* window = static_cast<GtkWebWindow*>(data);
+            window->backend().document_ended(*window, window->generation());
         }), handle);
 
         // Reached only when a new window is asked for without a policy
@@ -803,12 +828,19 @@ private:
         g_signal_connect(handle->widget(), "enter-notify-event", G_CALLBACK(crossing), handle);
         g_signal_connect(handle->widget(), "leave-notify-event", G_CALLBACK(crossing), handle);
         g_signal_connect(handle->view(), "button-press-event", G_CALLBACK(+[](GtkWidget*, GdkEventButton* event, gpointer data) -> gboolean {
-            static_cast<GtkWebWindow*>(data)->remember_press(event);
+            auto* window = static_cast<GtkWebWindow*>(data);
+            window->remember_press(event);
+            window->backend().note_user_time(event->time);
+            return FALSE;
+        }), handle);
+        g_signal_connect(handle->view(), "key-press-event", G_CALLBACK(+[](GtkWidget*, GdkEventKey* event, gpointer data) -> gboolean {
+            static_cast<GtkWebWindow*>(data)->backend().note_user_time(event->time);
             return FALSE;
         }), handle);
     }
 
     GtkBackendOptions m_options;
+    std::uint32_t m_user_time { GDK_CURRENT_TIME };
     PluginRegistry m_registry;
     std::thread::id m_main_thread;
     std::unique_ptr<TaskPool> m_task_pool;
@@ -823,6 +855,18 @@ private:
     CommandHandler m_command_handler;
     bool m_activated { false };
 };
+
+void GtkWebWindow::focus()
+{
+    if (m_panel_style.non_activating && !m_panel_style.takes_keyboard) {
+        gtk_widget_show(m_window);
+        return;
+    }
+    // With the time of the input that asked for it: a window manager that
+    // prevents focus stealing refuses a raise without one (or with an old one).
+    gtk_window_present_with_time(GTK_WINDOW(m_window), m_backend.user_time());
+    gtk_widget_grab_focus(GTK_WIDGET(m_view));
+}
 
 }
 

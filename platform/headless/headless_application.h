@@ -121,6 +121,10 @@ public:
 
     TaskPool& task_pool() override { return m_task_pool; }
 
+    void note_user_time(std::uint32_t time) override { m_user_time = time; }
+    // The last user time the shell was told of.
+    std::uint32_t user_time() const { return m_user_time; }
+
     std::vector<Screen> screens() const override { return m_screens; }
     std::optional<Screen> main_screen() const override;
     Point pointer_location() const override { return m_pointer; }
@@ -152,6 +156,7 @@ private:
     std::thread::id m_main_thread { std::this_thread::get_id() };
     std::vector<Screen> m_screens;
     Point m_pointer;
+    std::uint32_t m_user_time { 0 };
     std::optional<std::string> m_keyboard;
     std::vector<std::unique_ptr<HeadlessWindow>> m_windows; // creation order
     std::vector<std::unique_ptr<HeadlessWindow>> m_closed; // kept until the queue next runs, as a real shell does

@@ -198,6 +198,20 @@ std::expected<void, std::string> register_shortcut(std::string const& accelerato
     return {};
 }
 
+std::expected<void, std::string> replace_handler(std::string const& accelerator, ShortcutHandler handler)
+{
+    auto grab = to_grab_accelerator(accelerator);
+    if (!grab)
+        return std::unexpected(grab.error());
+    auto it = registrations().find(*grab);
+    if (it == registrations().end())
+        return std::unexpected("Shortcut \"" + accelerator + "\" is not registered");
+    it->second = Registration { accelerator, std::move(handler) };
+    return {};
+}
+
+std::uint32_t current_event_time() { return keybinder_get_current_event_time(); }
+
 std::expected<void, std::string> unregister_shortcut(std::string const& accelerator)
 {
     auto grab = to_grab_accelerator(accelerator);

@@ -8,6 +8,7 @@
 // grab keys for the whole desktop: there every registration fails with an
 // error that says so, and the page's own in-window shortcuts keep working.
 
+#include <cstdint>
 #include <expected>
 #include <functional>
 #include <string>
@@ -31,8 +32,16 @@ std::expected<std::string, std::string> to_grab_accelerator(std::string_view acc
 // display does not allow global grabs, or when another program holds the keys.
 std::expected<void, std::string> register_shortcut(std::string const& accelerator, ShortcutHandler handler);
 
+// Gives a registered shortcut a new handler, keeping its grab; the handler is
+// then called with this spelling of the accelerator. Fails when the
+// accelerator does not parse or is not registered.
+std::expected<void, std::string> replace_handler(std::string const& accelerator, ShortcutHandler handler);
+
 // Fails when the accelerator does not parse or is not registered.
 std::expected<void, std::string> unregister_shortcut(std::string const& accelerator);
+
+// Inside a handler: the X server time of the key press being handled.
+std::uint32_t current_event_time();
 
 // Two spellings of the same keys ("Ctrl+K", "CommandOrControl+K") are one shortcut.
 bool is_registered(std::string const& accelerator);

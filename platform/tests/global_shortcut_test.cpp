@@ -1,6 +1,9 @@
 // Global shortcuts on a real X server (the test command starts Xvfb): keys are
 // sent with xdotool and arrive through the grab on the root window.
+#include "core/plugins.h"
+#include "headless/headless_application.h"
 #include "plugins/global_shortcut.h"
+#include "plugins/global_shortcut_plugin.h"
 
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
@@ -108,6 +111,62 @@ protected:
 
     std::vector<Press> m_presses;
     std::vector<std::string> m_registered;
+};
+
+namespace platform = quorvel::platform;
+
+// The plugin as pages call it, over the in-memory shell: which page holds a
+// shortcut, and which page's channel a press reaches.
+class GlobalShortcutPlugin : public GlobalShortcut {
+protected:
+    void SetUp() override
+    {
+        GlobalShortcut::SetUp();
+        if (IsSkipped())
+            return;
+        ASSERT_TRUE(m_registry.add(platform::plugins::global_shortcut_plugin()));
+        platform::PermissionList permissions;
+        for (auto key : { "plugin:global-shortcut|register", "plugin:global-shortcut|unregister" })
+            permissions.allowed[key].push_back({ .local_only = true, .windows = { "main", "quick-add" } });
+        m_registry.set_permissions(std::move(permissions));
+    }
+
+    void TearDown() override
+    {
+        // Whatever a test left registered goes with its windows.
+        for (auto label : { "main", "quick-add" })
+            m_registry.document_ended(m_app, label, 1000);
+    }
+
+    platform::CommandResult call(std::string const& window, std::uint64_t document, std::string const& command, platform::Json args)
+    {
+        std::optional<platform::CommandResult> answer;
+        m_registry.dispatch(m_app, { .window_label = window, .command = command, .args = std::move(args), .document = document },
+            [&](platform::CommandResult result) { answer = std::move(result); }, {});
+        return answer.value_or(std::unexpected(std::string("<no answer>")));
+    }
+
+    platform::CommandResult take(std::string const& window, std::uint64_t document, std::string const& channel)
+    {
+        return call(window, document, "plugin:global-shortcut|register",
+            { { "shortcuts", { "CommandOrControl+Shift+K" } }, { "handler", channel } });
+    }
+
+    // Presses the keys once and answers "<window>:<channel>" for each page that heard it.
+    std::vector<std::string> heard_after_a_press()
+    {
+        m_app.clear_events();
+        press("ctrl+shift+k");
+        spin_until([&] { return !m_app.events().empty(); }, std::chrono::seconds(3));
+        spin_for(std::chrono::milliseconds(100));
+        std::vector<std::string> heard;
+        for (auto const& event : m_app.events())
+            heard.push_back(event.target.value_or("*") + ":" + event.event);
+        return heard;
+    }
+
+    platform::headless::HeadlessApplication m_app;
+    platform::PluginRegistry m_registry;
 };
 
 }
@@ -258,4 +317,51 @@ TEST(GlobalShortcutWayland, RegistrationFailsWithAClearError)
     ASSERT_TRUE(output.has_value());
     EXPECT_NE(output->find("error: Global shortcuts are not available on Wayland"), std::string::npos) << *output;
     EXPECT_NE(output->find("in-window shortcuts still work"), std::string::npos) << *output;
+}
+
+TEST_F(GlobalShortcutPlugin, ARegistrationBelongsToThePageThatMadeItAndEndsWithIt)
+{
+    using Heard = std::vector<std::string>;
+    ASSERT_TRUE(take("main", 1, "channel-1"));
+    EXPECT_EQ(heard_after_a_press(), Heard { "main:channel-1" });
+    EXPECT_NE(m_app.user_time(), 0u) << "the press's time is handed to the shell for the window it raises";
+
+    // The same page registering again (its effect ran twice) takes the keys over.
+    ASSERT_TRUE(take("main", 1, "channel-2"));
+    EXPECT_EQ(heard_after_a_press(), Heard { "main:channel-2" });
+
+    // Another window cannot take keys that "main" holds.
+    auto stolen = take("quick-add", 1, "other");
+    ASSERT_FALSE(stolen);
+    EXPECT_NE(stolen.error().find("already registered"), std::string::npos) << stolen.error();
+    EXPECT_EQ(heard_after_a_press(), Heard { "main:channel-2" });
+
+    // A reload: the first document's registrations go with it, and the new page registers anew.
+    m_registry.document_ended(m_app, "main", 1);
+    EXPECT_FALSE(shortcut::is_registered("CommandOrControl+Shift+K"));
+    ASSERT_TRUE(take("main", 2, "channel-3"));
+    EXPECT_EQ(heard_after_a_press(), Heard { "main:channel-3" });
+
+    // A new page that registers before the old one is reported gone keeps its keys.
+    ASSERT_TRUE(take("main", 3, "channel-4"));
+    m_registry.document_ended(m_app, "main", 2);
+    EXPECT_EQ(heard_after_a_press(), Heard { "main:channel-4" });
+
+    // "main" destroyed: the keys are free for another window.
+    m_registry.document_ended(m_app, "main", 3);
+    EXPECT_TRUE(heard_after_a_press().empty());
+    ASSERT_TRUE(take("quick-add", 1, "other"));
+    EXPECT_EQ(heard_after_a_press(), Heard { "quick-add:other" });
+}
+
+TEST_F(GlobalShortcutPlugin, AFailedRegistrationChangesNothing)
+{
+    ASSERT_TRUE(take("main", 1, "before"));
+    auto refused = call("main", 2, "plugin:global-shortcut|register",
+        { { "shortcuts", { "CommandOrControl+Shift+K", "CommandOrControl+Banana" } }, { "handler", "after" } });
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(heard_after_a_press(), std::vector<std::string> { "main:before" });
+    // Still the first document's: its end releases the keys.
+    m_registry.document_ended(m_app, "main", 1);
+    EXPECT_FALSE(shortcut::is_registered("CommandOrControl+Shift+K"));
 }

@@ -10,7 +10,7 @@ WEB_SOURCES := $(shell find web/app web/components web/lib web/public -type f 2>
 	web/package-lock.json web/next.config.mjs web/tailwind.config.ts
 WEB_EXPORT := web/out/index.html
 
-.PHONY: deps web native run test test-web test-service test-native test-e2e clean
+.PHONY: deps web native run test test-web test-service test-native test-e2e install clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -30,6 +30,11 @@ native: deps web $(BUILD_DIR)/build.ninja
 
 run: native
 	@bash scripts/run.sh $(BUILD_DIR)
+
+# The program, its desktop entry and icon under PREFIX, registered as the handler of quorvel:// addresses.
+PREFIX ?= $(HOME)/.local
+install: native
+	@bash scripts/install.sh $(BUILD_DIR) $(PREFIX)
 
 # Every suite runs even when an earlier one fails; the exit status says whether all passed.
 test: native

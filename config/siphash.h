@@ -22,14 +22,20 @@ public:
 
     void write(std::span<unsigned char const> bytes)
     {
-        for (auto byte : bytes) {
-            m_tail |= std::uint64_t(byte) << (8 * (m_length % 8));
-            ++m_length;
-            if (m_length % 8 == 0) {
-                compress(m_tail);
-                m_tail = 0;
-            }
+        std::size_t i = 0;
+        // Top up a block begun by an earlier piece, byte by byte.
+        for (; i < bytes.size() && m_length % 8 != 0; ++i)
+            take(bytes[i]);
+        // Then whole little-endian blocks at once: paths are short, and this is most of a lookup.
+        for (; i + 8 <= bytes.size(); i += 8) {
+            std::uint64_t block = 0;
+            for (int k = 7; k >= 0; --k)
+                block = (block << 8) | bytes[i + std::size_t(k)];
+            compress(block);
+            m_length += 8;
         }
+        for (; i < bytes.size(); ++i)
+            take(bytes[i]);
     }
 
     void write(std::string_view text)
@@ -63,6 +69,16 @@ public:
     }
 
 private:
+    void take(unsigned char byte)
+    {
+        m_tail |= std::uint64_t(byte) << (8 * (m_length % 8));
+        ++m_length;
+        if (m_length % 8 == 0) {
+            compress(m_tail);
+            m_tail = 0;
+        }
+    }
+
     static std::uint64_t rotl(std::uint64_t x, int b) { return (x << b) | (x >> (64 - b)); }
 
     void round()

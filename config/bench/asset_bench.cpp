@@ -11,13 +11,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
 
 using namespace quorvel::config;
-using Clock = std::chrono::steady_clock;
 
 namespace {
 
@@ -36,12 +36,21 @@ std::string kind_of(std::string_view path)
     return std::string(path.substr(dot));
 }
 
+// The CPU time the work took on this thread: on a busy machine the wall
+// clock also counts the time the thread waited for a core.
+double cpu_now()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
 template<typename Work>
 double seconds(Work&& work)
 {
-    auto start = Clock::now();
+    auto start = cpu_now();
     work();
-    return std::chrono::duration<double>(Clock::now() - start).count();
+    return cpu_now() - start;
 }
 
 // Keeps the optimiser from dropping work whose result is unused.
@@ -72,20 +81,22 @@ int main()
         }
     }
 
-    // Enough rounds for about a second of decompression.
+    // Enough rounds for about 0.3 s of decompression in each trial.
     double one_round = seconds([&] {
         for (auto path : paths)
             sink = sink + table.get(path)->size();
     });
-    int rounds = std::clamp(int(1.0 / std::max(one_round, 1e-6)), 3, 200);
+    int rounds = std::clamp(int(0.3 / std::max(one_round, 1e-6)), 3, 200);
 
-    double table_time = seconds([&] {
+    // Five interleaved trials of each, the best of each kept: a busy machine
+    // slows single trials down, seldom all five.
+    auto table_round = [&] {
         for (int r = 0; r < rounds; ++r) {
             for (auto path : paths)
                 sink = sink + table.get(path)->size();
         }
-    });
-    double plain_time = seconds([&] {
+    };
+    auto plain_round = [&] {
         for (int r = 0; r < rounds; ++r) {
             for (std::size_t i = 0; i < paths.size(); ++i) {
                 auto stream = table.compressed(table.entries[i]);
@@ -96,19 +107,24 @@ int main()
                 sink = sink + size;
             }
         }
-    });
-
+    };
     constexpr int lookups_per_path = 20000;
-    double lookup_time = seconds([&] {
+    auto lookup_round = [&] {
         for (int r = 0; r < lookups_per_path; ++r) {
             for (auto path : paths)
                 sink = sink + (table.find(path) != nullptr);
         }
-    });
+    };
+    double table_time = 1e30, plain_time = 1e30, lookup_time = 1e30;
+    for (int trial = 0; trial < 5; ++trial) {
+        table_time = std::min(table_time, seconds(table_round));
+        plain_time = std::min(plain_time, seconds(plain_round));
+        lookup_time = std::min(lookup_time, seconds(lookup_round));
+    }
 
     std::printf("Embedded asset table: %zu files, %zu bytes compressed, %zu decompressed\n\n", all.files, all.compressed,
         all.decompressed);
-    std::printf("lookup + decompression, all assets, %d rounds: %.1f ms per round\n", rounds, 1000 * table_time / rounds);
+    std::printf("lookup + decompression, all assets, %d rounds (best of 5): %.1f ms per round\n", rounds, 1000 * table_time / rounds);
     std::printf("libbrotli one-shot decompression, same streams: %.1f ms per round\n", 1000 * plain_time / rounds);
     std::printf("ratio (table / plain libbrotli): %.2f\n", table_time / plain_time);
     std::printf("lookup alone: %.1f ns per path (%zu paths x %d)\n\n", 1e9 * lookup_time / (double(lookups_per_path) * paths.size()),

@@ -41,6 +41,9 @@ bool starts_with_any(std::string_view text, std::initializer_list<std::string_vi
     return std::ranges::any_of(prefixes, [&](std::string_view prefix) { return text.starts_with(prefix); });
 }
 
+// The web process's memory at which WebKit starts to free caches, in MB.
+constexpr guint web_process_memory_limit_mb = 256;
+
 // A value as a script literal. Text that is not UTF-8 (an error read from
 // elsewhere) is written with replacement characters instead of failing.
 std::string script_json(Json const& value)
@@ -56,12 +59,14 @@ bool opens_externally(std::string_view uri)
 
 class GtkWebWindow final : public Window {
 public:
-    GtkWebWindow(GtkBackend& backend, WindowOptions options, std::string start_uri, GtkWidget* window, WebKitWebView* view)
+    GtkWebWindow(GtkBackend& backend, WindowOptions options, std::string start_uri, GtkWidget* window, WebKitWebView* view,
+        GObjectPtr<WebKitUserContentManager> content)
         : m_backend(backend)
         , m_options(std::move(options))
         , m_start_uri(std::move(start_uri))
         , m_window(window)
         , m_view(view)
+        , m_content(std::move(content))
         , m_keep_above(m_options.always_on_top)
     {
     }
@@ -77,6 +82,47 @@ public:
     }
 
     std::string const& label() const override { return m_options.label; }
+
+    // What every document of this window starts with; the current one keeps what it had.
+    void set_bootstrap(std::string const& bootstrap)
+    {
+        webkit_user_content_manager_remove_all_scripts(m_content.get());
+        auto* script = webkit_user_script_new(bootstrap.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+            WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+        webkit_user_content_manager_add_script(m_content.get(), script);
+        webkit_user_script_unref(script);
+    }
+
+    // A transparent window shows the desktop beneath it only while the display
+    // composites; otherwise its clear pixels come out black, so it is drawn
+    // opaque. A window that has a native window already gets a new one.
+    void use_compositing(bool composited)
+    {
+        if (!m_options.transparent)
+            return;
+        auto* screen = gtk_widget_get_screen(m_window);
+        auto* rgba = composited ? gdk_screen_get_rgba_visual(screen) : nullptr;
+        auto* visual = rgba ? rgba : gdk_screen_get_system_visual(screen);
+        if (gtk_widget_get_visual(m_window) != visual) {
+            bool shown = gtk_widget_get_visible(m_window);
+            std::optional<Rect> placed;
+            if (gtk_widget_get_realized(m_window)) {
+                // The new native window goes where the old one was, at its size.
+                placed = frame();
+                gtk_widget_hide(m_window);
+                gtk_widget_unrealize(m_window);
+            }
+            gtk_widget_set_visual(m_window, visual);
+            if (placed)
+                set_frame(*placed);
+            if (shown)
+                show();
+        }
+        gtk_widget_set_app_paintable(m_window, rgba != nullptr);
+        GdkRGBA const clear { 0, 0, 0, 0 }, white { 1, 1, 1, 1 };
+        webkit_web_view_set_background_color(m_view, rgba ? &clear : &white);
+    }
+
     GtkWidget* widget() const { return m_window; }
     WebKitWebView* view() const { return m_view; }
     WindowOptions const& options() const { return m_options; }
@@ -264,6 +310,7 @@ private:
     std::string m_start_uri;
     GtkWidget* m_window { nullptr };
     WebKitWebView* m_view { nullptr };
+    GObjectPtr<WebKitUserContentManager> m_content;
     bool m_destroyed { false };
     bool m_keep_above { false };
     PanelStyle m_panel_style;
@@ -324,6 +371,10 @@ public:
         // and all main-loop work queued for this backend, are dropped once the
         // token is gone. Windows go before the context and the application
         // they live in.
+        if (m_compositing_watched) {
+            if (auto* screen = gdk_screen_get_default())
+                g_signal_handlers_disconnect_by_data(screen, this);
+        }
         m_task_pool->request_stop();
         m_windows.clear();
         m_task_pool.reset();
@@ -352,12 +403,8 @@ public:
             return std::unexpected("A window labelled \"" + options.label + "\" already exists");
         ensure_context();
 
+        watch_compositing();
         auto content = adopt(webkit_user_content_manager_new());
-        auto bootstrap = bridge_bootstrap(options.label);
-        auto script = webkit_user_script_new(bootstrap.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-            WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-        webkit_user_content_manager_add_script(content.get(), script);
-        webkit_user_script_unref(script);
 
         // Views after the first are related to it: one web process serves all
         // windows, and they share the context's origin and storage.
@@ -375,6 +422,8 @@ public:
         // Every window.open reaches the navigation policy, which opens web and
         // mail addresses in the default browser and never a window of its own.
         webkit_settings_set_javascript_can_open_windows_automatically(settings, TRUE);
+        // Going back never returns to a page kept whole in memory: the pages are served locally.
+        webkit_settings_set_enable_page_cache(settings, FALSE);
 
         auto* widget = gtk_application_window_new(m_app.get());
         auto* gtk_window = GTK_WINDOW(widget);
@@ -401,22 +450,18 @@ public:
             gtk_window_stick(gtk_window);
         if (options.center)
             gtk_window_set_position(gtk_window, GTK_WIN_POS_CENTER);
-        if (options.transparent) {
-            if (auto* visual = gdk_screen_get_rgba_visual(gtk_widget_get_screen(widget)))
-                gtk_widget_set_visual(widget, visual);
-            gtk_widget_set_app_paintable(widget, TRUE);
-            GdkRGBA clear { 0, 0, 0, 0 };
-            webkit_web_view_set_background_color(view, &clear);
-        }
         gtk_container_add(GTK_CONTAINER(widget), GTK_WIDGET(view));
 
         auto start_uri = page_uri(options.url);
-        auto owned = std::make_unique<GtkWebWindow>(*this, options, start_uri, widget, view);
+        auto* content_manager = content.get();
+        auto owned = std::make_unique<GtkWebWindow>(*this, options, start_uri, widget, view, std::move(content));
         auto* handle = owned.get();
+        handle->set_bootstrap(bridge_bootstrap(options.label, m_composited));
+        handle->use_compositing(m_composited);
         m_windows.emplace(options.label, std::move(owned));
         m_creation_order.erase(std::remove(m_creation_order.begin(), m_creation_order.end(), options.label), m_creation_order.end());
         m_creation_order.push_back(options.label);
-        connect_signals(handle, content.get());
+        connect_signals(handle, content_manager);
 
         webkit_web_view_load_uri(view, start_uri.c_str());
         gtk_widget_show(GTK_WIDGET(view));
@@ -617,6 +662,33 @@ private:
 
     std::string origin() const { return m_options.scheme + "://" + m_options.host; }
 
+    // Follows the display's compositing manager coming and going.
+    void watch_compositing()
+    {
+        if (m_compositing_watched)
+            return;
+        m_compositing_watched = true;
+        auto* screen = gdk_screen_get_default();
+        if (!screen)
+            return;
+        m_composited = gdk_screen_is_composited(screen);
+        g_signal_connect(screen, "composited-changed", G_CALLBACK(+[](GdkScreen* screen, gpointer self) {
+            static_cast<GtkBackend*>(self)->compositing_changed(gdk_screen_is_composited(screen));
+        }), this);
+    }
+
+    void compositing_changed(bool composited)
+    {
+        if (composited == m_composited)
+            return;
+        m_composited = composited;
+        for (auto& [label, window] : m_windows) {
+            window->set_bootstrap(bridge_bootstrap(label, composited));
+            window->use_compositing(composited);
+        }
+        emit(std::string(compositing_changed_event), composited);
+    }
+
     bool is_local(std::string_view uri) const
     {
         auto own = origin();
@@ -701,7 +773,14 @@ private:
         std::string cache = base + "/cache";
         auto manager = adopt(WEBKIT_WEBSITE_DATA_MANAGER(g_object_new(WEBKIT_TYPE_WEBSITE_DATA_MANAGER,
             "base-data-directory", base.c_str(), "base-cache-directory", cache.c_str(), nullptr)));
-        m_context = adopt(webkit_web_context_new_with_website_data_manager(manager.get()));
+        // Every page is local and small: WebKit's memory is set for a program
+        // that shows documents, not for a browser that keeps many sites warm.
+        auto* pressure = webkit_memory_pressure_settings_new();
+        webkit_memory_pressure_settings_set_memory_limit(pressure, web_process_memory_limit_mb);
+        m_context = adopt(WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", manager.get(),
+            "memory-pressure-settings", pressure, nullptr)));
+        webkit_memory_pressure_settings_free(pressure);
+        webkit_web_context_set_cache_model(m_context.get(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
         webkit_web_context_register_uri_scheme(m_context.get(), m_options.scheme.c_str(),
             [](WebKitURISchemeRequest* request, gpointer self) {
                 static_cast<GtkBackend*>(self)->serve(request);
@@ -854,6 +933,8 @@ private:
     std::vector<EventHandler> m_listeners;
     CommandHandler m_command_handler;
     bool m_activated { false };
+    bool m_compositing_watched { false };
+    bool m_composited { true };
 };
 
 void GtkWebWindow::focus()

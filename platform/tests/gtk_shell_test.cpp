@@ -449,12 +449,12 @@ TEST_F(GtkShell, WindowsCarryTheirConfiguredAttributes)
             EXPECT_TRUE(motif[0] & 2) << "decorations are set";
             EXPECT_EQ(motif[2], 0u) << panel->label() << " has no frame or title bar";
 
+            // Clear only where the display composites: elsewhere clear pixels come out black.
+            bool composited = gdk_screen_is_composited(gdk_screen_get_default());
             GdkRGBA background {};
             webkit_web_view_get_background_color(gtk::native_view(*panel), &background);
-            EXPECT_EQ(background.alpha, 0) << panel->label() << "'s page is drawn on a clear background";
-            if (gdk_screen_get_rgba_visual(gdk_screen_get_default())) {
-                EXPECT_EQ(x11::depth(native(panel)), 32) << panel->label() << " has an alpha channel";
-            }
+            EXPECT_EQ(background.alpha, composited ? 0 : 1) << panel->label() << "'s page background";
+            EXPECT_EQ(x11::depth(native(panel)), composited ? 32 : 24) << panel->label() << "'s visual";
         }
         GdkRGBA main_background {};
         webkit_web_view_get_background_color(gtk::native_view(*main), &main_background);

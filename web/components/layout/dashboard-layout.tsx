@@ -4,6 +4,7 @@ import { useEffect, useState, type ComponentType, type ReactNode } from "react";
 
 import { isDesktopBuild } from "@/lib/api/client";
 import { getWindowLabel } from "@/lib/bridge";
+import { cn } from "@/lib/utils";
 
 import { DashboardProviders } from "./dashboard-providers";
 
@@ -12,11 +13,13 @@ import { DashboardProviders } from "./dashboard-providers";
 // never the route's page; every other window gets the full dashboard.
 
 /** A window's own view, drawn in place of the dashboard. */
-function WindowViewRegion({ label }: { label: string }) {
-  return <div data-testid="window-view" data-window={label} className="h-screen w-screen" />;
+function WindowViewRegion({ label, className }: { label: string; className?: string }) {
+  return <div data-testid="window-view" data-window={label} className={cn("h-screen w-screen", className)} />;
 }
 
-const QuickAddWindowView = () => <WindowViewRegion label="quick-add" />;
+// The panel covers the whole screen over a see-through backdrop; on a display that does not
+// composite (the body is marked "platform-opaque") nothing shows through, so the backdrop is solid.
+const QuickAddWindowView = () => <WindowViewRegion label="quick-add" className="[.platform-opaque_&]:bg-background" />;
 const FocusBarWindowView = () => <WindowViewRegion label="focus-bar" />;
 
 export const WindowViews: Readonly<Record<string, ComponentType>> = {

@@ -21,6 +21,7 @@
 //   plugin:window|start_dragging         {label}
 //   plugin:window|internal_toggle_maximize {label}
 //   deep links: the event "deep-link://new-url" with a list of URL strings
+//   compositing: window.__QUORVEL_COMPOSITED__, then the event "quorvel://compositing-changed" with a boolean
 // The program's own commands carry no prefix:
 //   focus_main_window                    {path?}       brings "main" forward; with a path, "navigate-to" it
 // A plugin whose native half is missing rejects with the shell's "Command X not
@@ -247,6 +248,25 @@ export async function onOpenUrl(handler: (urls: string[]) => void): Promise<Unli
 export async function focusMainWindow(path?: string): Promise<void> {
   if (!isDesktopBuild()) return;
   await invoke("focus_main_window", path === undefined ? {} : { path });
+}
+
+// ---- compositing ----------------------------------------------------------------
+
+export const COMPOSITING_CHANGED_EVENT = "quorvel://compositing-changed";
+
+/**
+ * Whether the desktop shows what lies beneath this window's transparent areas. Without a
+ * compositing manager it does not (they would come out black): the shell then draws the
+ * window opaque and the page draws its own background. True in the web build.
+ */
+export function isComposited(): boolean {
+  if (!isDesktopBuild()) return true;
+  return (window as unknown as { __QUORVEL_COMPOSITED__?: unknown }).__QUORVEL_COMPOSITED__ !== false;
+}
+
+/** Calls the handler each time the display starts or stops compositing. */
+export async function onCompositingChanged(handler: (composited: boolean) => void): Promise<UnlistenFn> {
+  return listen<unknown>(COMPOSITING_CHANGED_EVENT, (event) => handler(event.payload !== false));
 }
 
 // ---- window plugin --------------------------------------------------------------

@@ -3,7 +3,7 @@
 import { createContext, useContext, useEffect, useMemo, useState, type ReactNode } from "react";
 
 import { isDesktopBuild, isWebBuild } from "@/lib/api/platform";
-import { getWindowLabel } from "@/lib/bridge";
+import { getWindowLabel, isComposited, onCompositingChanged } from "@/lib/bridge";
 
 export interface PlatformFacts {
   isTauri: boolean;
@@ -24,6 +24,9 @@ export const DEFAULT_PLATFORM: PlatformFacts = Object.freeze({
 
 const BODY_CLASSES = ["platform-tauri", "platform-web", "platform-ready"] as const;
 
+/** On the body while the window is drawn without compositing: the page then draws its own background. */
+export const OPAQUE_BODY_CLASS = "platform-opaque";
+
 const PlatformContext = createContext<PlatformFacts>(DEFAULT_PLATFORM);
 
 export function PlatformProvider({ children }: { children: ReactNode }) {
@@ -38,6 +41,26 @@ export function PlatformProvider({ children }: { children: ReactNode }) {
       document.body.classList.add("platform-ready");
     }
     setFacts({ isTauri: desktop, isWeb: web, isReady: true, windowLabel: desktop ? null : "main" });
+  }, []);
+
+  // Transparent windows show the desktop only where it composites them; elsewhere the page is solid.
+  useEffect(() => {
+    if (typeof document === "undefined" || !document.body) return;
+    const mark = (composited: boolean) => document.body.classList.toggle(OPAQUE_BODY_CLASS, !composited);
+    mark(isComposited());
+    let stopped = false;
+    let stop: (() => void) | null = null;
+    void onCompositingChanged(mark).then(
+      (unlisten) => {
+        if (stopped) unlisten();
+        else stop = unlisten;
+      },
+      (error) => console.error("[tauri-events] Failed to listen to compositing changes:", error),
+    );
+    return () => {
+      stopped = true;
+      stop?.();
+    };
   }, []);
 
   // In the desktop build the label is asked of the bridge once the page is marked

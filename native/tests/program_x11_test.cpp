@@ -1,0 +1,417 @@
+// The program as a user runs it, on a display of the test's own: the real
+// main function with its configuration, plugins, windows and pages, signed in
+// with a session the test leaves in the token cache (no service runs, and a
+// stored session that nobody answers for is kept), driven with xdotool and
+// looked at through screenshots in the build's artifacts folder.
+//
+// One test per process: the program's state (the application, its
+// shortcuts, the token cache) is the process's, as it is for the program.
+#include "auth/token_store.h"
+#include "main.h"
+#include "platform/plugins/global_shortcut.h"
+#include "platform/plugins/process_plugin.h"
+#include "support/desktop.h"
+
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <thread>
+
+using namespace quorvel;
+using namespace quorvel::tests;
+using platform::Json;
+
+namespace {
+
+std::filesystem::path const artifacts = QUORVEL_ARTIFACTS;
+
+std::string base64url(std::string const& text)
+{
+    gchar* encoded = g_base64_encode(reinterpret_cast<guchar const*>(text.data()), text.size());
+    std::string out(encoded);
+    g_free(encoded);
+    for (auto& c : out)
+        c = c == '+' ? '-' : c == '/' ? '_' : c;
+    while (!out.empty() && out.back() == '=')
+        out.pop_back();
+    return out;
+}
+
+// A session token the pages accept: they read its claims and check nothing else.
+auth::AuthToken session_for_a_day()
+{
+    auto expiry = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count() + 86400;
+    auto claims = Json { { "sub", "user-test" }, { "email", "test@quorvel.app" }, { "name", "Test" }, { "exp", expiry } };
+    return { .token = base64url(R"({"alg":"none","typ":"JWT"})") + "." + base64url(claims.dump()) + ".unsigned", .expires_at = expiry };
+}
+
+// A service that takes every connection and never answers.
+class SilentServer {
+public:
+    SilentServer()
+    {
+        m_socket = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(m_socket, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        ::listen(m_socket, 8);
+        socklen_t length = sizeof address;
+        ::getsockname(m_socket, reinterpret_cast<sockaddr*>(&address), &length);
+        m_port = ntohs(address.sin_port);
+        m_thread = std::jthread([this](std::stop_token stop) {
+            while (!stop.stop_requested()) {
+                pollfd waiting { m_socket, POLLIN, 0 };
+                if (::poll(&waiting, 1, 50) <= 0)
+                    continue;
+                if (int client = ::accept(m_socket, nullptr, nullptr); client >= 0) {
+                    m_clients.push_back(client);
+                    ++m_accepted;
+                }
+            }
+        });
+    }
+
+    ~SilentServer()
+    {
+        m_thread.request_stop();
+        m_thread.join();
+        for (int client : m_clients)
+            ::close(client);
+        ::close(m_socket);
+    }
+
+    std::string url() const { return "http://127.0.0.1:" + std::to_string(m_port); }
+    int accepted() const { return m_accepted; }
+
+private:
+    int m_socket { -1 };
+    int m_port { 0 };
+    std::atomic<int> m_accepted { 0 };
+    std::vector<int> m_clients;
+    std::jthread m_thread;
+};
+
+class TheProgram : public testing::Test {
+protected:
+    void SetUp() override { start_display(PrivateDisplay::start({})); }
+
+    void start_display(std::expected<std::unique_ptr<PrivateDisplay>, std::string> display)
+    {
+        ASSERT_TRUE(display) << display.error();
+        m_display = std::move(*display);
+        m_home = std::filesystem::temp_directory_path() / ("quorvel-program-" + std::to_string(getpid()));
+        std::filesystem::create_directories(m_home / "data");
+        // The program's stored pages' data and the desktop's settings, fresh for this test.
+        setenv("XDG_DATA_HOME", (m_home / "data").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (m_home / "config").c_str(), 1);
+        setenv("GDK_BACKEND", "x11", 1);
+        auth::AUTH_TOKEN.token = session_for_a_day();
+    }
+
+    void TearDown() override
+    {
+        stop(m_other_program);
+        m_display.reset();
+        std::error_code ignored;
+        std::filesystem::remove_all(m_home, ignored);
+    }
+
+    // Runs the program's main function, and `body` once its windows exist;
+    // the program quits when the body is done. Answers main's status.
+    int run_program(std::function<void()> body, std::vector<std::string> arguments = { "quorvel" })
+    {
+        return quorvel::main(std::move(arguments), { .ready = [&](platform::Application& app) {
+            m_app = &app;
+            body();
+            app.quit();
+        } });
+    }
+
+    std::string evaluate(std::string const& label, std::string const& script)
+    {
+        auto* window = m_app->window(label);
+        if (!window)
+            return "<no window " + label + ">";
+        std::optional<std::expected<std::string, std::string>> result;
+        window->evaluate_script(script, [&](auto value) { result = std::move(value); });
+        if (!spin_until([&] { return result.has_value(); }, 10s))
+            return "<timeout>";
+        return *result ? **result : "error: " + result->error();
+    }
+
+    // What a promise in the page settles to, as the page's own JSON text:
+    // {"ok": value} or {"error": reason}.
+    std::string settle(std::string const& label, std::string const& promise)
+    {
+        static int next = 0;
+        auto slot = "window.__settled" + std::to_string(++next);
+        evaluate(label, "Promise.resolve().then(() => " + promise + ").then(v => " + slot + " = JSON.stringify({ok: v ?? null}), e => "
+                + slot + " = JSON.stringify({error: String(e)})); true");
+        std::string text;
+        spin_until([&] {
+            text = evaluate(label, slot + " ?? null");
+            return text != "null";
+        }, 15s);
+        auto quoted = Json::parse(text, nullptr, false);
+        return quoted.is_string() ? quoted.get<std::string>() : text;
+    }
+
+    void wait_for_bridge(std::string const& label)
+    {
+        ASSERT_TRUE(spin_until([&] { return evaluate(label, "typeof window.__TAURI_INTERNALS__") == "\"object\""; }, 30s))
+            << "the page of " << label << " never started";
+    }
+
+    // The signed-in dashboard of "main" is drawn: its shortcuts and listeners are in place.
+    void wait_for_dashboard()
+    {
+        ASSERT_TRUE(spin_until([&] { return evaluate("main", "!!document.querySelector('[data-testid=\"route-region\"]')") == "true"; }, 45s))
+            << "main never showed the dashboard; it shows " << evaluate("main", "location.href");
+    }
+
+    void wait_for_shortcut()
+    {
+        ASSERT_TRUE(spin_until([] { return platform::global_shortcut::is_registered("CommandOrControl+Shift+K"); }, 20s))
+            << "the dashboard never registered its global shortcut";
+    }
+
+    // Presses the quick-add shortcut until the panel shows (the page may still be registering).
+    bool shortcut_shows_quick_add()
+    {
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            run("xdotool key ctrl+shift+k");
+            if (spin_until([] { return window_shown("Quick Add Task"); }, 2s))
+                return true;
+        }
+        return false;
+    }
+
+    std::string page_uri(std::string const& label) { return evaluate(label, "location.href"); }
+
+    std::unique_ptr<PrivateDisplay> m_display;
+    std::filesystem::path m_home;
+    platform::Application* m_app { nullptr };
+    pid_t m_other_program { -1 };
+};
+
+class TheProgramOnTwoMonitors : public TheProgram {
+protected:
+    void SetUp() override { start_display(PrivateDisplay::two_monitors(1440, 900)); }
+};
+
+}
+
+TEST_F(TheProgram, AnAddressOpenedThroughTheDesktopReachesMainInTheSameDocument)
+{
+    // Installed as a user installs it, into a prefix whose share folder is the desktop's data folder.
+    auto prefix = m_home;
+    setenv("XDG_DATA_HOME", (prefix / "share").c_str(), 1);
+    auto installed = run("bash '" QUORVEL_SOURCE_DIR "/scripts/install.sh' '" QUORVEL_BUILD_DIR "' '" + prefix.string() + "' >/dev/null; echo $?");
+    ASSERT_EQ(installed, "0");
+    auto desktop_file = prefix / "share/applications/com.quorvel.app.desktop";
+    EXPECT_EQ(run("desktop-file-validate '" + desktop_file.string() + "'; echo $?"), "0");
+    auto handler = run("gio mime x-scheme-handler/quorvel");
+    ASSERT_NE(handler.find("Default application for “x-scheme-handler/quorvel”: com.quorvel.app.desktop"), std::string::npos) << handler;
+
+    run_program([&] {
+        wait_for_dashboard();
+        evaluate("main", "window.__sameDocument = true; window.__links = [];"
+                         "window.__TAURI__.event.listen('deep-link://new-url', e => window.__links.push(e.payload)); true");
+        auto links = [&] { return evaluate("main", "JSON.stringify(window.__links)"); };
+
+        // The desktop starts the installed program with the address; it hands it to this one.
+        pid_t opener = spawn({ "gio", "open", "quorvel://settings?x=1" }, m_home / "gio.log");
+        ASSERT_TRUE(spin_until([&] {
+            return evaluate("main", "location.pathname.replace(/\\/$/, '') + location.search") == "\"/settings?x=1\"";
+        }, 20s)) << "main is at " << page_uri("main") << "; it received " << links();
+        waitpid(opener, nullptr, 0);
+        EXPECT_EQ(links(), R"("[[\"quorvel://settings?x=1\"]]")");
+        EXPECT_EQ(evaluate("main", "window.__sameDocument === true"), "true") << "the route changed without a new page load";
+        EXPECT_TRUE(page_uri("main").starts_with("\"quorvel-app://localhost/settings")) << page_uri("main");
+
+        // Addresses of other schemes never reach the pages.
+        pid_t other = spawn({ (prefix / "bin/quorvel").string(), "https://evil.example/", "file:///etc/passwd" }, m_home / "second.log");
+        spin_until([&] { return waitpid(other, nullptr, WNOHANG) == other; }, 20s);
+        spin_for(500ms);
+        EXPECT_EQ(links(), R"("[[\"quorvel://settings?x=1\"]]")");
+
+        // Hostile forms reach the page, which keeps every one of them inside the app.
+        for (auto const* address : { "quorvel://%2e%2e//evil.example", "quorvel:///\\evil.example", "quorvel:////evil.example/x" }) {
+            auto before = evaluate("main", "window.__links ? window.__links.length : -1");
+            pid_t hostile = spawn({ "gio", "open", address }, m_home / "gio.log");
+            spin_until([&] { return waitpid(hostile, nullptr, WNOHANG) == hostile; }, 20s);
+            spin_until([&] { return evaluate("main", "window.__links ? window.__links.length : -1") != before; }, 5s);
+            spin_for(1s);
+            EXPECT_TRUE(page_uri("main").starts_with("\"quorvel-app://localhost/")) << address << " took main to " << page_uri("main");
+        }
+        EXPECT_EQ(m_app->window_labels(), (std::vector<std::string> { "main", "quick-add", "focus-bar" }));
+    });
+}
+
+TEST_F(TheProgram, TheQuickAddShortcutWorksAfterMainReloadsAndAfterANewMainWindow)
+{
+    run_program([&] {
+        wait_for_dashboard();
+        wait_for_shortcut();
+        ASSERT_TRUE(shortcut_shows_quick_add());
+        evaluate("main", "window.__TAURI_INTERNALS__.invoke('hide_quick_add_window'); true");
+        ASSERT_TRUE(spin_until([] { return !window_shown("Quick Add Task"); }, 5s));
+
+        // A reload: the new page registers the shortcut again, and the key reaches it.
+        evaluate("main", "window.__firstPage = true; location.reload(); true");
+        ASSERT_TRUE(spin_until([&] { return evaluate("main", "window.__firstPage === undefined") == "true"; }, 20s));
+        wait_for_dashboard();
+        EXPECT_TRUE(shortcut_shows_quick_add()) << "Ctrl+Shift+K after a reload of main";
+        evaluate("main", "window.__TAURI_INTERNALS__.invoke('hide_quick_add_window'); true");
+        ASSERT_TRUE(spin_until([] { return !window_shown("Quick Add Task"); }, 5s));
+
+        // "main" closed, then the program started again: a new main window, whose page takes the keys.
+        m_app->window("main")->close();
+        ASSERT_TRUE(spin_until([&] { return m_app->window("main") == nullptr; }, 10s));
+        g_application_activate(g_application_get_default());
+        ASSERT_TRUE(spin_until([&] { return m_app->window("main") != nullptr; }, 10s));
+        wait_for_dashboard();
+        EXPECT_TRUE(shortcut_shows_quick_add()) << "Ctrl+Shift+K with a new main window";
+    });
+}
+
+TEST_F(TheProgram, QuitsAndRelaunchesAtOnceWhileCalendarSyncsHang)
+{
+    SilentServer silent;
+    Clock::time_point asked;
+    run_program([&] {
+        wait_for_bridge("main");
+        auto args = Json { { "apiUrl", silent.url() }, { "authToken", "t" } }.dump();
+        evaluate("main", "window.__TAURI_INTERNALS__.invoke('trigger_calendar_sync', " + args + "); "
+                         "window.__TAURI_INTERNALS__.invoke('start_sync_service', " + args + "); true");
+        ASSERT_TRUE(spin_until([&] { return silent.accepted() >= 2; }, 10s)) << "the two requests never reached the service";
+        spin_for(200ms);
+        asked = Clock::now();
+        evaluate("main", "window.__TAURI_INTERNALS__.invoke('plugin:process|restart'); true");
+        spin_until([] { return false; }, 100ms);
+    });
+    auto took = Clock::now() - asked;
+    EXPECT_LT(took, 1s) << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms from the page's restart to the end";
+    ASSERT_TRUE(platform::plugins::requested_exit());
+    EXPECT_TRUE(platform::plugins::requested_exit()->relaunch);
+}
+
+TEST_F(TheProgram, AnswersReachThePagesWithTheirKeysInTheirOrder)
+{
+    run_program([&] {
+        wait_for_bridge("main");
+        EXPECT_EQ(settle("main", "window.__TAURI_INTERNALS__.invoke('get_sync_status')"),
+            R"({"ok":{"is_syncing":false,"last_sync":null,"error":null}})");
+        auto token = auth::AUTH_TOKEN.token->token;
+        EXPECT_EQ(settle("main", "window.__TAURI_INTERNALS__.invoke('get_auth_token')"),
+            R"({"ok":{"token":")" + token + R"(","expires_at":)" + std::to_string(*auth::AUTH_TOKEN.token->expires_at) + "}}");
+    });
+}
+
+TEST_F(TheProgram, WithoutACompositorTheQuickAddPanelIsDrawnSolidAndFollowsOneComingAndGoing)
+{
+    auto quick_add_depth = [] { return run("xwininfo -id " + window_id("Quick Add Task") + " | sed -n 's/^ *Depth: //p'"); };
+    auto marked_opaque = [&] { return evaluate("quick-add", "document.body.classList.contains('platform-opaque')"); };
+    run_program([&] {
+        wait_for_bridge("main");
+        wait_for_bridge("quick-add");
+        ASSERT_TRUE(spin_until([&] { return marked_opaque() == "true"; }, 20s)) << "the quick-add page was never told";
+        run("xdotool mousemove 640 400");
+        evaluate("main", "window.__TAURI_INTERNALS__.invoke('show_quick_add_window'); true");
+        ASSERT_TRUE(spin_until([] { return window_shown("Quick Add Task"); }, 10s));
+        spin_for(1500ms);
+        EXPECT_EQ(quick_add_depth(), "24");
+        auto solid = artifacts / "quick-add-without-compositor.png";
+        ASSERT_TRUE(screenshot(solid));
+        // The panel covers the screen, beside the main window too: the light page, not black.
+        EXPECT_GT(mean_brightness(solid, 0, 0, 1280, 800), 0.8) << solid;
+        EXPECT_GT(mean_brightness(solid, 0, 0, 30, 800), 0.8) << solid;
+
+        // A compositing manager starts: the panel becomes see-through again.
+        ASSERT_TRUE(m_display->start_compositing());
+        ASSERT_TRUE(spin_until([] { return gdk_screen_is_composited(gdk_screen_get_default()); }, 10s));
+        ASSERT_TRUE(spin_until([&] { return marked_opaque() == "false"; }, 10s));
+        ASSERT_TRUE(spin_until([] { return window_shown("Quick Add Task"); }, 10s)) << "the panel stays shown";
+        EXPECT_EQ(quick_add_depth(), "32");
+        EXPECT_EQ(m_app->window("quick-add")->frame(), (platform::Rect { 0, 0, 1280, 800 })) << "still over the whole screen";
+        spin_for(1500ms);
+        ASSERT_TRUE(screenshot(artifacts / "quick-add-with-compositor.png"));
+
+        // And stops: solid again.
+        m_display->stop_compositing();
+        ASSERT_TRUE(spin_until([] { return !gdk_screen_is_composited(gdk_screen_get_default()); }, 10s));
+        ASSERT_TRUE(spin_until([&] { return marked_opaque() == "true"; }, 10s));
+        EXPECT_EQ(quick_add_depth(), "24");
+        EXPECT_EQ(m_app->window("quick-add")->frame(), (platform::Rect { 0, 0, 1280, 800 }));
+        spin_for(1500ms);
+        auto again = artifacts / "quick-add-compositor-gone.png";
+        ASSERT_TRUE(screenshot(again));
+        EXPECT_GT(mean_brightness(again, 0, 0, 1280, 800), 0.8) << again;
+        EXPECT_GT(mean_brightness(again, 0, 0, 30, 800), 0.8) << again;
+    });
+}
+
+TEST_F(TheProgram, TheShortcutGivesTheQuickAddPanelTheKeyboardFromAnotherProgram)
+{
+    run_program([&] {
+        wait_for_dashboard();
+        wait_for_shortcut();
+        // The user is typing in another program when they press the shortcut.
+        m_other_program = spawn({ QUORVEL_OTHER_PROGRAM, "Another program" });
+        ASSERT_TRUE(spin_until([] { return window_shown("Another program"); }, 10s));
+        auto other = window_id("Another program");
+        run("xdotool windowactivate --sync " + other);
+        run("xdotool type --delay 20 hello");
+        ASSERT_TRUE(spin_until([&] { return run("xdotool getwindowfocus") == other; }, 5s));
+
+        ASSERT_TRUE(shortcut_shows_quick_add());
+        auto quick_add = window_id("Quick Add Task");
+        EXPECT_TRUE(spin_until([&] { return run("xdotool getwindowfocus") == quick_add; }, 3s))
+            << "the keyboard stayed with " << run("xdotool getwindowfocus") << " (the other program is " << other << ")";
+        evaluate("quick-add", "window.__typed = ''; addEventListener('keydown', e => { window.__typed += e.key; }, true); true");
+        run("xdotool type --delay 20 qrv");
+        EXPECT_TRUE(spin_until([&] { return evaluate("quick-add", "window.__typed") == "\"qrv\""; }, 5s))
+            << "typed into the panel: " << evaluate("quick-add", "window.__typed");
+    });
+}
+
+// Weston's X window manager places every X window itself and ignores the
+// position a program asks for, so there the panel cannot be seen to move to a
+// monitor (that choice is checked in memory, in commands_test). What holds on
+// a real display of two monitors: the shell sees both as RandR reports them,
+// follows the pointer across them, and the shortcut opens the panel at the
+// size of the monitor under the pointer.
+TEST_F(TheProgramOnTwoMonitors, TheShellSeesBothMonitorsAndThePointerOnEach)
+{
+    run_program([&] {
+        auto screens = m_app->screens();
+        ASSERT_EQ(screens.size(), 2u) << "GTK sees one monitor on " << m_display->name();
+        std::ranges::sort(screens, {}, [](auto const& screen) { return screen.frame.x; });
+        EXPECT_EQ(screens[0].frame, (platform::Rect { 0, 0, 1440, 900 }));
+        EXPECT_EQ(screens[1].frame, (platform::Rect { 1440, 0, 1440, 900 }));
+        wait_for_dashboard();
+        wait_for_shortcut();
+        for (int x : { 2100, 700 }) {
+            run("xdotool mousemove " + std::to_string(x) + " 450");
+            EXPECT_TRUE(spin_until([&] { return m_app->pointer_location().x == x; }, 5s)) << "the pointer is at " << m_app->pointer_location().x;
+            ASSERT_TRUE(shortcut_shows_quick_add()) << "pointer at " << x;
+            spin_for(500ms);
+            auto frame = m_app->window("quick-add")->frame();
+            EXPECT_EQ(frame.width, 1440);
+            EXPECT_EQ(frame.height, 900);
+            ASSERT_TRUE(m_display->screenshot_monitors(artifacts / ("two-monitors-pointer-at-" + std::to_string(x) + ".png")));
+            run("xdotool key ctrl+shift+k");
+            ASSERT_TRUE(spin_until([] { return !window_shown("Quick Add Task"); }, 5s)) << "the second press hides it";
+        }
+    });
+}

@@ -413,17 +413,21 @@ TEST_F(CalendarSync, APoolEndsWithinASecondWhileItsRunsWaitForAnAnswer)
 {
     TestServer silent;
     silent.hold();
-    SyncState state;
+    // Two records: a manual run would be refused while the loop's is in progress.
+    SyncState loop_state, manual_state;
     auto pool = std::make_unique<quorvel::platform::TaskPool>(2);
+    auto stop = pool->stop_token();
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
-    start_background_sync(*pool, state, silent.url(), "loop", 1h);
-    pool->post([&] { (void)trigger_calendar_sync(state, silent.url(), "manual", pool->stop_token()); });
-    ASSERT_TRUE(silent.wait_for_requests(2));
+    start_background_sync(*pool, loop_state, silent.url(), "loop", 1h);
+    pool->post([&manual_state, url = silent.url(), stop] { (void)trigger_calendar_sync(manual_state, url, "manual", stop); });
+    bool both_waiting = silent.wait_for_requests(2, 20s);
     auto quitting = Clock::now();
     pool.reset();
-    EXPECT_LT(Clock::now() - quitting, 1s);
+    auto took = Clock::now() - quitting;
     testing::internal::GetCapturedStdout();
     testing::internal::GetCapturedStderr();
     silent.release();
+    ASSERT_TRUE(both_waiting) << "the two runs never reached the service";
+    EXPECT_LT(took, 1s);
 }

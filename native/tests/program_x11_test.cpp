@@ -337,7 +337,8 @@ TEST_F(TheProgram, WithoutACompositorTheQuickAddPanelIsDrawnSolidAndFollowsOneCo
         EXPECT_GT(mean_brightness(solid, 0, 0, 1280, 800), 0.8) << solid;
         EXPECT_GT(mean_brightness(solid, 0, 0, 30, 800), 0.8) << solid;
 
-        // A compositing manager starts: the panel becomes see-through again.
+        // A compositing manager starts: the panel gets a see-through visual again and its page
+        // drops its own background. (WebKit goes on drawing the page as it was until it repaints.)
         ASSERT_TRUE(m_display->start_compositing());
         ASSERT_TRUE(spin_until([] { return gdk_screen_is_composited(gdk_screen_get_default()); }, 10s));
         ASSERT_TRUE(spin_until([&] { return marked_opaque() == "false"; }, 10s));

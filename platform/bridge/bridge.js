@@ -14,7 +14,9 @@
 // Shell to page, by script evaluation:
 //   window.__TAURI_INTERNALS__.resolve(N, true, value)   the command's answer
 //   window.__TAURI_INTERNALS__.resolve(N, false, "why")  its rejection
-//   window.__TAURI_INTERNALS__.dispatch(name, payload)   an event for this window
+//   window.__TAURI_INTERNALS__.dispatch(name, payload, sender)   an event for this window;
+//     sender is the label of the window whose page emitted it (null for the
+//     shell's own events), stamped by the shell: listeners get it as `sender`
 //   "tauri://move" {x, y}: this window moved (physical pixels)
 //
 // Window commands ("plugin:window|..."), each with an optional {label} naming
@@ -68,12 +70,13 @@
     else entry.reject(value);
   }
 
-  function dispatch(event, payload) {
+  function dispatch(event, payload, sender) {
     var handlers = listeners.get(event);
     if (!handlers) return;
+    var from = typeof sender === "string" ? sender : null;
     Array.from(handlers.entries()).forEach(function (pair) {
       try {
-        pair[1]({ event: event, id: pair[0], payload: payload, windowLabel: label });
+        pair[1]({ event: event, id: pair[0], payload: payload, windowLabel: label, sender: from });
       } catch (error) {
         console.error("[bridge] listener of " + event + " failed:", error);
       }

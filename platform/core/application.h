@@ -58,8 +58,18 @@ public:
 
     // Events to every window (the sender's included), or to one. May be called
     // from any thread; pages and listeners always get them on the main thread.
-    virtual void emit(std::string const& event, Json const& payload) = 0;
-    virtual void emit_to(std::string const& label, std::string const& event, Json const& payload) = 0;
+    // `sender` is the label of the window whose page emitted the event, taken by
+    // the shell from the calling window so that a page cannot pass itself off as
+    // another; the program's own events have none.
+    virtual void emit(std::string const& event, Json const& payload, std::optional<std::string> const& sender) = 0;
+    virtual void emit_to(std::string const& label, std::string const& event, Json const& payload,
+        std::optional<std::string> const& sender)
+        = 0;
+    void emit(std::string const& event, Json const& payload) { emit(event, payload, std::nullopt); }
+    void emit_to(std::string const& label, std::string const& event, Json const& payload)
+    {
+        emit_to(label, event, payload, std::nullopt);
+    }
     // Application-wide listener: sees every event a page or the program emits.
     virtual void listen(EventHandler) = 0;
 

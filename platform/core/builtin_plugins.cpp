@@ -18,7 +18,7 @@ void emit_command(Application& app, Invocation const& invocation, Reply reply)
     if (event->empty())
         return reply(std::unexpected(invalid_argument(invocation.command, "event", "the event name is empty")));
     auto payload = optional_argument<Json>(invocation, "payload");
-    app.emit(*event, payload->value_or(Json()));
+    app.emit(*event, payload->value_or(Json()), invocation.window_label);
     reply(Json());
 }
 
@@ -33,7 +33,7 @@ void emit_to_command(Application& app, Invocation const& invocation, Reply reply
     if (event->empty())
         return reply(std::unexpected(invalid_argument(invocation.command, "event", "the event name is empty")));
     auto payload = optional_argument<Json>(invocation, "payload");
-    app.emit_to(*target, *event, payload->value_or(Json()));
+    app.emit_to(*target, *event, payload->value_or(Json()), invocation.window_label);
     reply(Json());
 }
 

@@ -470,27 +470,31 @@ public:
         return handle;
     }
 
-    void emit(std::string const& event, Json const& payload) override
+    using Application::emit;
+    using Application::emit_to;
+
+    void emit(std::string const& event, Json const& payload, std::optional<std::string> const& sender) override
     {
         if (!on_main_thread()) {
-            run_on_main([this, event, payload] { emit(event, payload); });
+            run_on_main([this, event, payload, sender] { emit(event, payload, sender); });
             return;
         }
         for (auto const& listener : m_listeners)
             listener(event, payload);
         for (auto const& label : window_labels())
-            deliver(label, event, payload);
+            deliver(label, event, payload, sender);
     }
 
-    void emit_to(std::string const& label, std::string const& event, Json const& payload) override
+    void emit_to(std::string const& label, std::string const& event, Json const& payload,
+        std::optional<std::string> const& sender) override
     {
         if (!on_main_thread()) {
-            run_on_main([this, label, event, payload] { emit_to(label, event, payload); });
+            run_on_main([this, label, event, payload, sender] { emit_to(label, event, payload, sender); });
             return;
         }
         for (auto const& listener : m_listeners)
             listener(event, payload);
-        deliver(label, event, payload);
+        deliver(label, event, payload, sender);
     }
 
     void listen(EventHandler handler) override { m_listeners.push_back(std::move(handler)); }
@@ -712,14 +716,15 @@ private:
         it->second->evaluate_script(script, {});
     }
 
-    void deliver(std::string const& label, std::string const& event, Json const& payload)
+    void deliver(std::string const& label, std::string const& event, Json const& payload,
+        std::optional<std::string> const& sender)
     {
         auto it = m_windows.find(label);
         // Events carry what only the shell's own pages may see.
         if (it == m_windows.end() || !shows_local_page(*it->second))
             return;
         it->second->evaluate_script("window.__TAURI_INTERNALS__&&window.__TAURI_INTERNALS__.dispatch(" + script_json(Json(event))
-            + "," + script_json(payload) + ")", {});
+            + "," + script_json(payload) + "," + script_json(sender ? Json(*sender) : Json()) + ")", {});
     }
 
     std::string page_uri(std::string const& page) const

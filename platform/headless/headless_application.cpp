@@ -114,14 +114,15 @@ std::expected<Window*, std::string> HeadlessApplication::create_window(WindowOpt
     return window;
 }
 
-void HeadlessApplication::emit(std::string const& event, Json const& payload)
+void HeadlessApplication::emit(std::string const& event, Json const& payload, std::optional<std::string> const& sender)
 {
-    deliver({ std::nullopt, event, payload });
+    deliver({ std::nullopt, event, payload, sender });
 }
 
-void HeadlessApplication::emit_to(std::string const& label, std::string const& event, Json const& payload)
+void HeadlessApplication::emit_to(std::string const& label, std::string const& event, Json const& payload,
+    std::optional<std::string> const& sender)
 {
-    deliver({ label, event, payload });
+    deliver({ label, event, payload, sender });
 }
 
 void HeadlessApplication::deliver(RecordedEvent const& event)

@@ -25,6 +25,8 @@ struct RecordedEvent {
     std::optional<std::string> target;
     std::string event;
     Json payload;
+    // The window whose page emitted it; none for the program's own events.
+    std::optional<std::string> sender {};
     bool operator==(RecordedEvent const&) const = default;
 };
 
@@ -102,8 +104,11 @@ public:
     std::vector<std::string> window_labels() const override;
     std::expected<Window*, std::string> create_window(WindowOptions const&) override;
 
-    void emit(std::string const& event, Json const& payload) override;
-    void emit_to(std::string const& label, std::string const& event, Json const& payload) override;
+    using Application::emit;
+    using Application::emit_to;
+    void emit(std::string const& event, Json const& payload, std::optional<std::string> const& sender) override;
+    void emit_to(std::string const& label, std::string const& event, Json const& payload,
+        std::optional<std::string> const& sender) override;
     void listen(EventHandler handler) override { m_listeners.push_back(std::move(handler)); }
 
     void set_command_handler(CommandHandler handler) override { m_command_handler = std::move(handler); }

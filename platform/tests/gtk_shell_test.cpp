@@ -360,22 +360,27 @@ TEST_F(GtkShell, CommandsAndEventsTravelBetweenThePagesAndTheShell)
         auto size = invoke(*focus_bar, "plugin:window|outer_size");
         EXPECT_EQ(size, Json::parse(R"({"ok":{"width":200,"height":36}})"));
 
-        // An event from one page reaches all three, its sender included.
+        // An event from one page reaches all three, its sender included, each told who sent it: the shell
+        // stamps the label of the calling window, whatever the page puts in its arguments.
         for (auto* window : { main, quick_add, focus_bar })
-            evaluate(*window, "window.__events = []; window.__TAURI__.event.listen('ping', e => window.__events.push(e.payload))");
-        EXPECT_EQ(settle(*quick_add, "window.__TAURI__.event.emit('ping', {from: 'quick-add'})"), Json::parse(R"({"ok":null})"));
+            evaluate(*window, "window.__events = []; window.__TAURI__.event.listen('ping', e => window.__events.push([e.payload, e.sender]))");
+        EXPECT_EQ(settle(*quick_add, "window.__TAURI__.core.invoke('plugin:event|emit', {event: 'ping', payload: {from: 'quick-add'}, sender: 'focus-bar'})"),
+            Json::parse(R"({"ok":null})"));
+        m_app->emit("ping", Json("from the program"));
         for (auto* window : { main, quick_add, focus_bar }) {
-            EXPECT_TRUE(spin_until([&] { return evaluate(*window, "window.__events.length") == "1"; }, 10s)) << window->label();
-            EXPECT_EQ(evaluate(*window, "JSON.stringify(window.__events)"), R"("[{\"from\":\"quick-add\"}]")") << window->label();
+            EXPECT_TRUE(spin_until([&] { return evaluate(*window, "window.__events.length") == "2"; }, 10s)) << window->label();
+            EXPECT_EQ(evaluate(*window, "JSON.stringify(window.__events)"),
+                R"("[[{\"from\":\"quick-add\"},\"quick-add\"],[\"from the program\",null]]")")
+                << window->label();
         }
 
         // To one window only, from a page and from the program (on any thread).
         for (auto* window : { main, quick_add, focus_bar })
-            evaluate(*window, "window.__mine = []; window.__TAURI__.event.listen('only-you', e => window.__mine.push(e.payload))");
+            evaluate(*window, "window.__mine = []; window.__TAURI__.event.listen('only-you', e => window.__mine.push([e.payload, e.sender]))");
         settle(*main, "window.__TAURI__.event.emitTo('focus-bar', 'only-you', 'from main')");
         std::thread([&] { m_app->emit_to("focus-bar", "only-you", Json("from a thread")); }).join();
         EXPECT_TRUE(spin_until([&] { return evaluate(*focus_bar, "window.__mine.length") == "2"; }, 10s));
-        EXPECT_EQ(evaluate(*focus_bar, "JSON.stringify(window.__mine)"), R"("[\"from main\",\"from a thread\"]")");
+        EXPECT_EQ(evaluate(*focus_bar, "JSON.stringify(window.__mine)"), R"("[[\"from main\",\"main\"],[\"from a thread\",null]]")");
         spin_for(300ms);
         EXPECT_EQ(evaluate(*main, "window.__mine.length"), "0");
         EXPECT_EQ(evaluate(*quick_add, "window.__mine.length"), "0");

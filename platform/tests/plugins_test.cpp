@@ -131,17 +131,21 @@ TEST_F(Registry, SetsEachPluginUpWithItsOwnSettings)
 TEST_F(Registry, TheEventPluginDeliversAndNamesBadArguments)
 {
     ASSERT_TRUE(m_registry.add(event_plugin()));
-    m_registry.set_permissions(everything_for({ "plugin:event|emit", "plugin:event|emit_to" }));
+    m_registry.set_permissions(everything_for({ "plugin:event|emit", "plugin:event|emit_to" }, { "main", "quick-add", "focus-bar" }));
     ASSERT_TRUE(m_app.create_window({ .label = "main" }));
+    ASSERT_TRUE(m_app.create_window({ .label = "quick-add", .visible = false }));
     ASSERT_TRUE(m_app.create_window({ .label = "focus-bar", .visible = false }));
 
+    // Each event carries the calling window as its sender; an argument of that name changes nothing.
     EXPECT_TRUE(call("plugin:event|emit", { { "event", "focus-state" }, { "payload", { { "x", 1 } } } }));
     EXPECT_TRUE(call("plugin:event|emit_to", { { "target", "focus-bar" }, { "event", "focus-bar-hover" }, { "payload", true } }));
-    EXPECT_TRUE(call("plugin:event|emit", { { "event", "auth-token-refreshed" } }));
-    ASSERT_EQ(m_app.events().size(), 3u);
-    EXPECT_EQ(m_app.events()[0], (headless::RecordedEvent { std::nullopt, "focus-state", { { "x", 1 } } }));
-    EXPECT_EQ(m_app.events()[1], (headless::RecordedEvent { "focus-bar", "focus-bar-hover", true }));
-    EXPECT_EQ(m_app.events()[2], (headless::RecordedEvent { std::nullopt, "auth-token-refreshed", nullptr }));
+    EXPECT_TRUE(call("plugin:event|emit", { { "event", "focus-bar-action" }, { "sender", "focus-bar" } }, "quick-add"));
+    m_app.emit("auth-token-refreshed", nullptr);
+    ASSERT_EQ(m_app.events().size(), 4u);
+    EXPECT_EQ(m_app.events()[0], (headless::RecordedEvent { std::nullopt, "focus-state", { { "x", 1 } }, "main" }));
+    EXPECT_EQ(m_app.events()[1], (headless::RecordedEvent { "focus-bar", "focus-bar-hover", true, "main" }));
+    EXPECT_EQ(m_app.events()[2], (headless::RecordedEvent { std::nullopt, "focus-bar-action", nullptr, "quick-add" }));
+    EXPECT_EQ(m_app.events()[3], (headless::RecordedEvent { std::nullopt, "auth-token-refreshed", nullptr, std::nullopt }));
 
     struct Case {
         char const* command;
@@ -158,7 +162,7 @@ TEST_F(Registry, TheEventPluginDeliversAndNamesBadArguments)
                  "invalid args `target` for command `plugin:event|emit_to`: command plugin:event|emit_to missing required key target" },
          })
         EXPECT_EQ(error_of(call(command, args)), error);
-    EXPECT_EQ(m_app.events().size(), 3u) << "a rejected call sends nothing";
+    EXPECT_EQ(m_app.events().size(), 4u) << "a rejected call sends nothing";
 }
 
 TEST_F(Registry, TheAppPluginAnswersTheProgramsIdentity)

@@ -54,6 +54,30 @@ describe("desktop build: the bridge between windows", () => {
     }
   });
 
+  it("tells each listener who sent the event: the emitting window as the shell stamps it, null for the shell", async () => {
+    for (const label of shell.labels) {
+      await shell.page(label).evaluate(async () => {
+        const origins: unknown[] = ((window as unknown as { origins: unknown[] }).origins = []);
+        await window.harness.events.listenEvent("focus-bar-action", (payload, origin) => origins.push([payload, origin]));
+      });
+    }
+    // A page cannot name another sender: the argument is not the shell's stamp.
+    await shell.page("quick-add").evaluate(() =>
+      window.harness.bridge.invoke("plugin:event|emit", { event: "focus-bar-action", payload: "a", sender: "focus-bar" }),
+    );
+    await shell.page("focus-bar").evaluate(() => window.harness.bridge.emitTo("main", "focus-bar-action", "b"));
+    await shell.emit("focus-bar-action", "c");
+    await settle(shell);
+    for (const label of shell.labels) {
+      const origins = await shell.page(label).evaluate(() => (window as unknown as { origins: unknown[] }).origins);
+      assert.deepEqual(origins, [
+        ["a", { sender: "quick-add" }],
+        ...(label === "main" ? [["b", { sender: "focus-bar" }]] : []),
+        ["c", { sender: null }],
+      ], label);
+    }
+  });
+
   it("the native side's sign-in events reach main only; its other events every window", async () => {
     const names = ["oauth-code-received", "oauth-error", "navigate-to", "focus-bar-hover"];
     for (const label of shell.labels) await record(shell.page(label), names);

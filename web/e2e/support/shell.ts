@@ -28,7 +28,7 @@
  * - `shell.globalShortcuts()` plays the global-shortcut plugin (see
  *   SimulatedGlobalShortcuts below) instead of answering its commands by hand.
  * Answers and events reach the pages by script evaluation of
- * `__TAURI_INTERNALS__.resolve(id, ok, value)` and `.dispatch(event, payload)`,
+ * `__TAURI_INTERNALS__.resolve(id, ok, value)` and `.dispatch(event, payload, sender)`,
  * the same scripts the native side evaluates.
  *
  * Usage:
@@ -182,8 +182,8 @@ export class SimulatedShell {
     await Promise.all(this.labels.map((label) => this.deliver(label, event, payload)));
   }
 
-  async emitTo(label: string, event: string, payload: unknown = null): Promise<void> {
-    if (this.pages.has(label as WindowLabel)) await this.deliver(label as WindowLabel, event, payload);
+  async emitTo(label: string, event: string, payload: unknown = null, sender: WindowLabel | null = null): Promise<void> {
+    if (this.pages.has(label as WindowLabel)) await this.deliver(label as WindowLabel, event, payload, sender);
   }
 
   async close(): Promise<void> {
@@ -253,10 +253,10 @@ export class SimulatedShell {
       if (typeof args.event !== "string") throw new Error(`invalid args \`event\` for command \`${cmd}\``);
       const payload = "payload" in args ? args.payload : null;
       if (cmd === "plugin:event|emit") {
-        await Promise.all(this.labels.map((target) => this.deliver(target, args.event as string, payload)));
+        await Promise.all(this.labels.map((target) => this.deliver(target, args.event as string, payload, label)));
       } else {
         if (typeof args.target !== "string") throw new Error(`invalid args \`target\` for command \`${cmd}\``);
-        await this.emitTo(args.target, args.event, payload);
+        await this.emitTo(args.target, args.event, payload, label);
       }
       return null;
     }
@@ -274,8 +274,9 @@ export class SimulatedShell {
     await this.evaluate(label, script);
   }
 
-  private async deliver(label: WindowLabel, event: string, payload: unknown): Promise<void> {
-    const script = `window.__TAURI_INTERNALS__&&window.__TAURI_INTERNALS__.dispatch(${JSON.stringify(event)},${JSON.stringify(payload ?? null)})`;
+  // `sender` is the window whose page emitted the event (null for the shell's own), as the shell stamps it.
+  private async deliver(label: WindowLabel, event: string, payload: unknown, sender: WindowLabel | null = null): Promise<void> {
+    const script = `window.__TAURI_INTERNALS__&&window.__TAURI_INTERNALS__.dispatch(${JSON.stringify(event)},${JSON.stringify(payload ?? null)},${JSON.stringify(sender)})`;
     await this.evaluate(label, script);
   }
 

@@ -36,14 +36,24 @@ export async function emit(event: string, payload?: unknown): Promise<void> {
   }
 }
 
+/** Who sent an event: the emitting window's label as the shell stamped it, null for the shell itself. */
+export interface EventOrigin {
+  sender: string | null;
+}
+
 /**
- * Calls the handler with the payload of every arrival of the event. Resolves to the
- * function that stops listening; a no-op in the web build or when listening failed.
+ * Calls the handler with the payload and the origin of every arrival of the event. Resolves
+ * to the function that stops listening; a no-op in the web build or when listening failed.
  */
-export async function listenEvent<T = unknown>(event: string, handler: (payload: T) => void): Promise<UnlistenFn> {
+export async function listenEvent<T = unknown>(
+  event: string,
+  handler: (payload: T, origin: EventOrigin) => void,
+): Promise<UnlistenFn> {
   if (!isDesktopBuild()) return () => {};
   try {
-    return await bridgeListen<T>(event, (arrival) => handler(arrival.payload));
+    return await bridgeListen<T>(event, (arrival) =>
+      handler(arrival.payload, { sender: typeof arrival.sender === "string" ? arrival.sender : null }),
+    );
   } catch (error) {
     console.error(`[tauri-events] Failed to listen to ${event}:`, error);
     return () => {};

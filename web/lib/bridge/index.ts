@@ -31,12 +31,18 @@ import { isDesktopBuild } from "@/lib/api/platform";
 
 export type UnlistenFn = () => void;
 
-/** What a listener of `listen` receives; `listenEvent` hands on only `payload`. */
+/** What a listener of `listen` receives. */
 export interface BridgeEvent<T> {
   event: string;
   id: number;
   payload: T;
+  /** The label of the window that received it (this one). */
   windowLabel: string;
+  /**
+   * The label of the window whose page emitted it, stamped by the shell (a page cannot
+   * choose it); null for the shell's own events.
+   */
+  sender: string | null;
 }
 
 interface ShellInternals {

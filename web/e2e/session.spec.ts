@@ -454,7 +454,9 @@ describe("desktop build: the session across the shell's windows", () => {
       }
       const refreshes = await requestsWith(soon.token, "/api/auth/tauri/refresh");
       assert.equal(refreshes.length, 1, "one refresh, from main alone");
-      assert.ok(desktop.lines.some((line) => line.includes("picked up refreshed token") && line.includes("focus-bar")));
+      // Console lines reach the test after the page has moved on: wait for the line rather than read it once.
+      await eventually(() => desktop.lines.some((line) => line.includes("picked up refreshed token") && line.includes("focus-bar")),
+        "the focus bar's pick-up line");
       assert.equal(desktop.shell.callsOf("start_oauth_listener").length, 0);
     } finally {
       await desktop.close();

@@ -10,7 +10,7 @@ WEB_SOURCES := $(shell find web/app web/components web/lib web/public -type f 2>
 	web/package-lock.json web/next.config.mjs web/tailwind.config.ts
 WEB_EXPORT := web/out/index.html
 
-.PHONY: deps web native run test test-web test-service test-native test-e2e install clean
+.PHONY: deps web native run test test-web test-service test-native test-e2e install clean bench-kanban
 
 deps:
 	@bash scripts/install-deps.sh
@@ -63,11 +63,17 @@ test-e2e:
 	@echo "== browser =="
 	@bash scripts/e2e.sh
 
-# The loopback request parser under libFuzzer with the sanitizers, for FUZZ_SECONDS.
+# Every fuzz target under libFuzzer with the sanitizers, FUZZ_SECONDS each.
 FUZZ_SECONDS ?= 60
 .PHONY: fuzz
 fuzz: deps
 	@bash native/auth/fuzz/run.sh $(BUILD_DIR)/fuzz -max_total_time=$(FUZZ_SECONDS)
+	@bash native/updater/fuzz/run.sh $(BUILD_DIR)/fuzz -max_total_time=$(FUZZ_SECONDS)
+
+# The update package of the built program, to sign and publish (see the README).
+.PHONY: package
+package: native
+	@bash scripts/package.sh $(BUILD_DIR)/native/quorvel $(BUILD_DIR)/quorvel-linux-$(shell uname -m).tar.gz
 
 # Start-up time and memory of the shell beside a minimal one-window WebKitGTK program (not part of `make test`).
 .PHONY: bench-startup
@@ -83,3 +89,7 @@ bench: native
 
 clean:
 	rm -rf $(BUILD_DIR) web/out web/.next
+
+# The kanban board against a plain render of the same cards at 200, 2,000 and 10,000 tasks (not part of `make test`).
+bench-kanban: deps
+	@bash scripts/bench-kanban.sh

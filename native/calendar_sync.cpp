@@ -1,5 +1,6 @@
 #include "calendar_sync.h"
 
+#include "net/curl_transfer.h"
 #include "platform/gtk/gobject_ptr.h"
 
 #include <asio/steady_timer.hpp>
@@ -47,12 +48,6 @@ namespace {
         return chosen;
     }
 
-    struct CurlEasyCleanup {
-        void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
-    };
-    struct CurlMultiCleanup {
-        void operator()(CURLM* handle) const { curl_multi_cleanup(handle); }
-    };
     struct CurlSlistFree {
         void operator()(curl_slist* list) const { curl_slist_free_all(list); }
     };
@@ -227,10 +222,7 @@ std::string decode_body(std::string_view bytes, std::string_view content_type)
 std::expected<void, std::string> sync_calendar(std::string const& api_url, std::string const& auth_token,
     std::stop_token stop, std::chrono::seconds stall_limit)
 {
-    static std::once_flag curl_ready;
-    std::call_once(curl_ready, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-
-    std::unique_ptr<CURL, CurlEasyCleanup> handle(curl_easy_init());
+    auto handle = net::make_easy();
     if (!handle)
         return std::unexpected(std::string("failed to create the HTTPS client"));
     // The two texts are joined as they are: a trailing "/" stays.
@@ -262,32 +254,10 @@ std::expected<void, std::string> sync_calendar(std::string const& api_url, std::
     if (auto proxy = desktop_proxy_for(url))
         curl_easy_setopt(curl, CURLOPT_PROXY, proxy->c_str());
 
-    // Driven through a multi handle, whose wait a stop request can cut short.
-    std::unique_ptr<CURLM, CurlMultiCleanup> multi(curl_multi_init());
-    if (!multi || curl_multi_add_handle(multi.get(), curl) != CURLM_OK)
-        return std::unexpected(std::string("failed to start the HTTPS request"));
-    std::stop_callback wake(stop, [waiting = multi.get()] { curl_multi_wakeup(waiting); });
-    CURLcode code = CURLE_OK;
-    for (int running = 1;;) {
-        if (stop.stop_requested()) {
-            curl_multi_remove_handle(multi.get(), curl);
-            return std::unexpected(std::string(sync_stopped));
-        }
-        if (curl_multi_perform(multi.get(), &running) != CURLM_OK) {
-            code = CURLE_FAILED_INIT;
-            break;
-        }
-        if (!running) {
-            int left = 0;
-            while (auto* message = curl_multi_info_read(multi.get(), &left)) {
-                if (message->msg == CURLMSG_DONE)
-                    code = message->data.result;
-            }
-            break;
-        }
-        curl_multi_poll(multi.get(), nullptr, 0, 1000, nullptr);
-    }
-    curl_multi_remove_handle(multi.get(), curl);
+    auto performed = net::perform(curl, stop);
+    if (!performed)
+        return std::unexpected(std::string(sync_stopped));
+    CURLcode code = *performed;
     auto status = status_of(curl);
     if (status == 0) {
         // No answer arrived at all.

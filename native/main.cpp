@@ -4,9 +4,12 @@
 #include "config/application_configuration.h"
 #include "config/shell_options.h"
 #include "platform/gtk/gtk_application.h"
+#include "notifications.h"
 #include "platform/plugins/global_shortcut_plugin.h"
+#include "platform/plugins/notification_plugin.h"
 #include "platform/plugins/process_plugin.h"
 #include "platform/plugins/shell_plugin.h"
+#include "updater/updater_plugin.h"
 
 #include <gio/gio.h>
 #include <pthread.h>
@@ -50,26 +53,25 @@ bool run_on_own_thread(char const* name, std::size_t stack_size, std::function<v
     return true;
 }
 
-namespace {
-
-    // The shell's plugins, in the order the rest of the program relies on.
-    // Each is registered in its place; one whose commands are not built yet
-    // answers none of them (the page gets "Command ... not found").
-    void register_plugins(platform::PluginRegistry& plugins, std::shared_ptr<panels::PanelManager> panel_manager)
-    {
-        std::vector<platform::Plugin> ordered;
-        ordered.push_back(platform::plugins::shell_plugin()); // opens addresses in the default browser
-        ordered.push_back({ .name = "notification" });
-        ordered.push_back(platform::plugins::global_shortcut_plugin()); // none at start: the pages register theirs
-        ordered.push_back({ .name = "deep-link" });
-        ordered.push_back({ .name = "panels", .state = std::move(panel_manager) });
-        ordered.push_back({ .name = "updater" });
-        ordered.push_back(platform::plugins::process_plugin());
-        for (auto& plugin : ordered) {
-            if (auto added = plugins.add(std::move(plugin)); !added)
-                setup::stop("error while running the application: " + added.error());
-        }
+void register_plugins(platform::PluginRegistry& plugins, std::shared_ptr<panels::PanelManager> panel_manager, std::string const& version)
+{
+    std::vector<platform::Plugin> ordered;
+    ordered.push_back(platform::plugins::shell_plugin()); // opens addresses in the default browser
+    ordered.push_back(platform::plugins::notification_plugin(notifications::send_notification));
+    ordered.push_back(platform::plugins::global_shortcut_plugin()); // none at start: the pages register theirs
+    ordered.push_back({ .name = "deep-link" });
+    ordered.push_back({ .name = "panels", .state = std::move(panel_manager) });
+    // The process plugin takes the program's name first: the tree an update replaces is that program's.
+    auto process = platform::plugins::process_plugin();
+    ordered.push_back(updater::updater_plugin({ .current_version = version, .program = platform::plugins::remembered_program() }));
+    ordered.push_back(std::move(process));
+    for (auto& plugin : ordered) {
+        if (auto added = plugins.add(std::move(plugin)); !added)
+            setup::stop("error while running the application: " + added.error());
     }
+}
+
+namespace {
 
     // Addresses of the program's own scheme, as a second start or the desktop hands them over.
     std::vector<std::string> deep_links(std::vector<std::string> const& uris)
@@ -86,11 +88,10 @@ namespace {
 
 int main(std::vector<std::string> arguments, StartupObserver observer)
 {
+    auto configuration = build_configuration([] { return config::generated_context(); });
     auto panel_manager = std::make_shared<panels::PanelManager>();
     platform::PluginRegistry plugins;
-    register_plugins(plugins, panel_manager);
-
-    auto configuration = build_configuration([] { return config::generated_context(); });
+    register_plugins(plugins, panel_manager, configuration.version);
     std::vector<platform::WindowOptions> windows;
     for (auto const& definition : configuration.windows) {
         if (definition.create_at_start)

@@ -2,12 +2,14 @@
 
 // The program's start: plugins, configuration, application, event loop.
 
+#include "platform/core/plugins.h"
 #include "setup.h"
 
 #include <cstddef>
 #include <exception>
 #include <expected>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -66,6 +68,10 @@ auto build_configuration(Build&& build)
         setup::stop(configuration_failure);
     return std::move(*configuration);
 }
+
+// The shell's plugins, in the order the rest of the program relies on. One
+// whose commands have no Linux form answers none of them ("Command ... not found").
+void register_plugins(platform::PluginRegistry&, std::shared_ptr<panels::PanelManager>, std::string const& version);
 
 // What a measuring build adds to a start; the program itself passes nothing.
 struct StartupObserver {

@@ -8,7 +8,7 @@ APT_PACKAGES=(
   build-essential cmake pkg-config ninja-build
   libwebkit2gtk-4.1-dev libgtk-3-dev libbrotli-dev nlohmann-json3-dev libasio-dev
   libcurl4-openssl-dev libsecret-1-dev libnotify-dev libkeybinder-3.0-dev libsodium-dev
-  libgtest-dev libgmock-dev clang-16 libclang-rt-16-dev
+  libgtest-dev libgmock-dev clang-16 libclang-rt-16-dev minisign
   xvfb xauth xdotool openbox x11-utils weston xwayland xcompmgr x11-apps imagemagick jq desktop-file-utils xdg-utils gnome-keyring libsecret-tools dbus-daemon dbus-x11 chromium
   fonts-dejavu-core curl nodejs npm
 )

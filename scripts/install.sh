@@ -1,10 +1,8 @@
 #!/usr/bin/env bash
 # Installs the built program under a prefix and makes it the handler of
 # quorvel:// addresses. The installed tree is self-contained: the program
-# carries its pages inside and reads nothing else under the prefix.
-#   PREFIX/bin/quorvel
-#   PREFIX/share/applications/com.quorvel.app.desktop
-#   PREFIX/share/icons/hicolor/scalable/apps/com.quorvel.app.svg
+# carries its pages inside and reads nothing else under the prefix. Its
+# layout is scripts/layout.sh, which the update package shares.
 # Usage: install.sh BUILD_DIR PREFIX
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -23,12 +21,7 @@ if [[ $prefix == *[\"\'\`\$\\%\ ]* ]]; then
 fi
 
 applications=$prefix/share/applications
-install -D -m 755 "$build/native/quorvel" "$prefix/bin/quorvel"
-install -d "$applications"
-sed "s|@BINDIR@|$prefix/bin|" native/install/com.quorvel.app.desktop.in >"$applications/com.quorvel.app.desktop.tmp"
-chmod 644 "$applications/com.quorvel.app.desktop.tmp"
-mv "$applications/com.quorvel.app.desktop.tmp" "$applications/com.quorvel.app.desktop"
-install -D -m 644 native/install/com.quorvel.app.svg "$prefix/share/icons/hicolor/scalable/apps/com.quorvel.app.svg"
+bash scripts/layout.sh "$build/native/quorvel" "$prefix" "$prefix/bin"
 
 # The desktop learns which program opens quorvel:// addresses.
 if command -v update-desktop-database >/dev/null; then

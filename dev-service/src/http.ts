@@ -18,7 +18,8 @@ export interface Request {
 export type Reply =
   | { status: number; json: unknown; headers?: Record<string, string | string[]> }
   | { status: number; text: string; headers?: Record<string, string | string[]> }
-  | { status: number; empty: true; headers?: Record<string, string | string[]> };
+  | { status: number; empty: true; headers?: Record<string, string | string[]> }
+  | { status: number; bytes: Buffer; headers?: Record<string, string | string[]>; pieces?: number; pieceDelayMs?: number };
 
 export const json = (value: unknown, status = 200): Reply => ({ status, json: value });
 export const text = (value: string, status: number): Reply => ({ status, text: value });
@@ -139,6 +140,20 @@ export function send(res: ServerResponse, reply: Reply, extraHeaders: Record<str
   } else if ("text" in reply) {
     res.writeHead(reply.status, { "Content-Type": "text/plain; charset=utf-8", ...headers });
     res.end(reply.text);
+  } else if ("bytes" in reply) {
+    res.writeHead(reply.status, { "Content-Type": "application/octet-stream", ...headers, "Content-Length": String(reply.bytes.length) });
+    // A slow download for the tests that watch its progress: the bytes in pieces, a pause between.
+    const pieces = Math.max(1, Math.floor(reply.pieces ?? 1));
+    const size = Math.ceil(reply.bytes.length / pieces);
+    const bytes = reply.bytes;
+    const write = (index: number) => {
+      if (res.destroyed) return;
+      const piece = bytes.subarray(index * size, (index + 1) * size);
+      if (index >= pieces - 1) return void res.end(piece);
+      res.write(piece);
+      setTimeout(() => write(index + 1), reply.pieceDelayMs ?? 0);
+    };
+    write(0);
   } else {
     res.writeHead(reply.status, headers);
     res.end();

@@ -8,6 +8,10 @@ import { seedData, type Data } from "./store.ts";
 import { serveExport } from "./static.ts";
 import { registerControlRoutes } from "./routes/control.ts";
 import { registerDataRoutes } from "./routes/index.ts";
+import { registerReleaseRoutes } from "./routes/releases.ts";
+
+/** Largest body the test control routes accept. */
+const CONTROL_BODY_LIMIT = 32 << 20;
 
 export interface ServiceOptions {
   port?: number;
@@ -104,6 +108,7 @@ export async function startService(input: ServiceOptions = {}): Promise<Service>
   registerDataRoutes(api, context);
   const control = new Router();
   if (options.testMode) registerControlRoutes(control, context, { faults, log });
+  if (options.testMode) registerReleaseRoutes(control);
 
   const corsHeaders = (req: IncomingMessage, selfOrigin: string): Record<string, string> => {
     const origin = req.headers.origin;
@@ -132,7 +137,8 @@ export async function startService(input: ServiceOptions = {}): Promise<Service>
     }
 
     const isApi = path.startsWith("/api/");
-    const isControl = options.testMode && path.startsWith("/__test/");
+    // The update endpoint is answered in test mode only, from what a test published.
+    const isControl = options.testMode && (path.startsWith("/__test/") || path.startsWith("/releases/"));
     if (!isApi && !isControl) {
       if (options.exportDir && (method === "GET" || method === "HEAD") && serveExport(options.exportDir, path, res, cors)) return;
       send(res, errorReply(404, "Not found"), cors);
@@ -141,7 +147,8 @@ export async function startService(input: ServiceOptions = {}): Promise<Service>
 
     let rawBody = "";
     try {
-      rawBody = await readBody(req);
+      // The control routes take whole seeds (the board benchmark's holds thousands of tasks); /api/ keeps 1 MiB.
+      rawBody = await readBody(req, isControl ? CONTROL_BODY_LIMIT : undefined);
     } catch {
       send(res, errorReply(413, "Request body too large"), cors);
       return;

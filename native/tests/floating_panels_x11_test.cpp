@@ -256,9 +256,15 @@ TEST_F(FloatingPanels, TheFocusBarReportsEachCrossingOnceAndNeverTakesTheKeyboar
         invoke_from("main", "show_focus_bar");
         auto* focus_bar = m_app->window("focus-bar");
         ASSERT_TRUE(spin_until([&] { return focus_bar->is_visible() && !xid("Focus").empty(); }));
-        spin_for(500ms);
-        // The page may place its window itself; where it is now is where the pointer goes.
+        // The bar's page moves its window to its stored or default place once it has read the monitors;
+        // the pointer goes where the window stays.
         auto frame = focus_bar->frame();
+        for (int still = 0, waited = 0; (still < 8 || waited < 12) && waited < 60; ++waited) {
+            spin_for(250ms);
+            auto now = focus_bar->frame();
+            still = now == frame ? still + 1 : 0;
+            frame = now;
+        }
         double cx = frame.x + frame.width / 2, cy = frame.y + frame.height / 2;
         double outside_y = frame.y + frame.height + 60 < 800 ? frame.y + frame.height + 60 : frame.y - 60;
         pointer_to(cx, outside_y);

@@ -26,47 +26,21 @@ stop_app() {
     app_pid=
   fi
 }
+
+# shellcheck source=support/e2e_service.sh
+source "$repo/native/tests/support/e2e_service.sh"
 cleanup() {
   stop_app
-  [[ -n $service_pid ]] && kill "$service_pid" 2>/dev/null || true
-  secret-tool clear service quorvel account auth_token 2>/dev/null || true
-  rm -rf "$work"
+  end_session
 }
 trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*" >&2
-  if [[ -f $work/app.log ]]; then
-    echo "--- program output" >&2
-    tail -n 40 "$work/app.log" >&2
-  fi
-  exit 1
-}
 
 # A fresh profile: no stored pages' data, no session left in the keychain.
 export XDG_DATA_HOME=$work/data
 mkdir -p "$XDG_DATA_HOME"
 secret-tool clear service quorvel account auth_token 2>/dev/null || true
 
-if (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then
-  fail "port $port is already in use; the desktop pages talk to the service there, so stop what listens on it"
-fi
-service_pid=$(bash "$repo/scripts/service.sh" start "$port" test) || fail "the dev-service did not start"
-
-requests() { curl -sf "$service/__test/requests"; }
-
-# Polls a jq filter over the request log until it holds (at most $2 tenths of a second).
-wait_for_request() {
-  local filter=$1 tenths=$2
-  for _ in $(seq 1 "$tenths"); do
-    if requests | jq -e "$filter" >/dev/null; then return 0; fi
-    sleep 0.1
-  done
-  return 1
-}
-
-# Shows which requests were made, without bodies or headers (they hold the password and the token).
-request_summary() { requests | jq -r '.[] | "\(.method) \(.path) \(.status) bearer=\(.headers.authorization // "" | startswith("Bearer "))"' | tail -n 30; }
+start_service
 
 start_app() {
   "$binary" >>"$work/app.log" 2>&1 &

@@ -13,6 +13,7 @@ namespace {
 
 std::mutex s_mutex;
 std::optional<ExitRequest> s_request;
+std::filesystem::path s_program;
 
 void request(Application& app, ExitRequest exit)
 {
@@ -31,8 +32,26 @@ std::optional<ExitRequest> requested_exit()
     return s_request;
 }
 
+void remember_program(std::filesystem::path program)
+{
+    std::lock_guard lock(s_mutex);
+    s_program = std::move(program);
+}
+
+std::filesystem::path remembered_program()
+{
+    std::lock_guard lock(s_mutex);
+    return s_program;
+}
+
 Plugin process_plugin()
 {
+    if (remembered_program().empty()) {
+        std::error_code error;
+        auto program = std::filesystem::read_symlink("/proc/self/exe", error);
+        if (!error)
+            remember_program(program);
+    }
     Plugin plugin { .name = "process" };
     plugin.commands["restart"] = [](Application& app, Invocation const&, Reply reply) {
         reply(Json());
@@ -50,7 +69,11 @@ Plugin process_plugin()
 
 void relaunch_self(char** argv)
 {
-    // The running program's own file, even when it was started through a link or a relative path.
+    // The program's own file, even when it was started through a link or a
+    // relative path; by its name, so that an update's new file is the one started.
+    auto program = remembered_program();
+    if (!program.empty() && ::access(program.c_str(), X_OK) == 0)
+        execv(program.c_str(), argv);
     execv("/proc/self/exe", argv);
     std::fprintf(stderr, "Failed to relaunch: %s\n", std::strerror(errno));
 }

@@ -2,6 +2,7 @@
 
 #include "../core/plugins.h"
 
+#include <filesystem>
 #include <optional>
 
 namespace quorvel::platform::plugins {
@@ -18,7 +19,13 @@ struct ExitRequest {
 // What a page asked for, if it asked.
 std::optional<ExitRequest> requested_exit();
 
-// Replaces the process with a fresh start of the same program. Returns only on failure.
+// The program's file by the name it was started from (taken when the plugin
+// is made). A relaunch starts what that name holds then: after an update, the
+// new program, not the replaced one the running process still maps.
+void remember_program(std::filesystem::path);
+std::filesystem::path remembered_program();
+
+// Replaces the process with a fresh start of the program. Returns only on failure.
 void relaunch_self(char** argv);
 
 }

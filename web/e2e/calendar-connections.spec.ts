@@ -4,7 +4,7 @@
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
 import type { Browser, BrowserContext, Page } from "playwright-core";
-import { PASSWORD, signInOnLoginPage, verifiedUser } from "./support/accounts.ts";
+import { clearToasts, signedInWebUser } from "./support/accounts.ts";
 import { control, launchBrowser, openContext, screenshot, serviceUrl } from "./support/browser.ts";
 import { openDesktop, type DesktopFrame } from "./support/desktop.ts";
 
@@ -62,13 +62,6 @@ const toast = (page: Page, text: string) => page.locator("[data-sonner-toast]").
 const statusOf = (cardLocator: ReturnType<typeof card>, text: string) =>
   cardLocator.getByTestId("connection-status").filter({ hasText: new RegExp(`^${text}$`) }).waitFor(SETTLED);
 
-/** Closes every toast through its own close button, so the next one counts alone. */
-async function clearToasts(page: Page): Promise<void> {
-  await page.evaluate(() =>
-    document.querySelectorAll<HTMLButtonElement>("[data-sonner-toast] [data-close-button]").forEach((b) => b.click()));
-  await page.waitForFunction(() => document.querySelectorAll("[data-sonner-toast]").length === 0);
-}
-
 /** The service's whole store (the control API's read). */
 async function serviceData<T>(): Promise<T> {
   const res = await fetch(`${serviceUrl()}/__test/data`);
@@ -92,12 +85,7 @@ describe("web build: /settings/calendars", () => {
     browser = await launchBrowser();
     context = await openContext(browser);
     page = await context.newPage();
-    const user = await verifiedUser("Calendar Owner");
-    userId = user.id;
-    await signInOnLoginPage(page, user.email, PASSWORD);
-    const cookie = (await context.cookies()).find((c) => c.name === "quorvel.session-token");
-    assert.ok(cookie, "signed in with a session cookie");
-    sessionCookie = `quorvel.session-token=${cookie.value}`;
+    ({ id: userId, sessionCookie } = await signedInWebUser(page, "Calendar Owner"));
   });
   after(async () => {
     await context.close();

@@ -4,9 +4,9 @@
 // events and the global shortcuts.
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
-import type { Browser, Page } from "playwright-core";
+import type { Browser, BrowserContext, Page } from "playwright-core";
 import { PASSWORD, signInOnLoginPage, toastTexts, verifiedUser } from "./support/accounts.ts";
-import { launchBrowser, openContext, screenshot, serviceUrl } from "./support/browser.ts";
+import { control, launchBrowser, openContext, screenshot, serviceUrl } from "./support/browser.ts";
 import { openDesktop } from "./support/desktop.ts";
 
 const url = (path: string) => `${serviceUrl()}${path}`;
@@ -18,6 +18,14 @@ async function panelWidth(page: Page, testId: string): Promise<number> {
   return box.width;
 }
 
+/** Opens the daily tasks side panel for the account: the calendar view on, the panel stored as the active one. */
+async function showSidePanel(context: BrowserContext, userId: string): Promise<void> {
+  await control("seed", { userId, settings: { calendarViewEnabled: true, hasCompletedOnboarding: true } });
+  await context.addInitScript(() =>
+    localStorage.setItem("quorvel-user-settings", JSON.stringify({ rightSidebarActivePanel: "daily-tasks" })),
+  );
+}
+
 describe("web build: the dashboard frame", () => {
   let browser: Browser;
   before(async () => { browser = await launchBrowser(); });
@@ -26,7 +34,8 @@ describe("web build: the dashboard frame", () => {
   it("holds the page behind the splash, then draws the frame; the panel layout survives a reload", async () => {
     const context = await openContext(browser);
     const page = await context.newPage();
-    const { email } = await verifiedUser();
+    const { email, id } = await verifiedUser();
+    await showSidePanel(context, id);
     await signInOnLoginPage(page, email, PASSWORD);
 
     const started = Date.now();
@@ -36,7 +45,7 @@ describe("web build: the dashboard frame", () => {
     await page.getByTestId("dashboard-frame").waitFor({ timeout: 10_000 });
     assert.ok(Date.now() - started >= SPLASH_AND_FADE_MS - 100, `the frame came after ${Date.now() - started} ms`);
     assert.equal(await page.getByTestId("splash-screen").count(), 0);
-    assert.equal(await page.getByTestId("route-region").getAttribute("data-route"), "kanban");
+    await page.getByTestId("kanban").waitFor();
     // The web build leaves 8 px at the top for dragging (the desktop build 24 px).
     assert.equal((await page.getByTestId("top-drag-strip").boundingBox())?.height, 8);
 
@@ -69,7 +78,8 @@ describe("web build: the dashboard frame", () => {
   it("opens the right panel at 350 px and gives the page the rest, never less than 40 % of the group", async () => {
     const context = await openContext(browser);
     const page = await context.newPage();
-    const { email } = await verifiedUser();
+    const { email, id } = await verifiedUser();
+    await showSidePanel(context, id);
     await signInOnLoginPage(page, email, PASSWORD);
     const widths = async () => ({
       group: (await page.locator("[data-group]").boundingBox())!.width,
@@ -150,7 +160,7 @@ describe("desktop build: the frame in the shell's windows", () => {
     try {
       const main = desktop.page("main");
       await main.getByTestId("dashboard-frame").waitFor({ timeout: 10_000 });
-      assert.equal(await main.getByTestId("route-region").getAttribute("data-route"), "kanban");
+      await main.getByTestId("kanban").waitFor();
       assert.equal((await main.getByTestId("top-drag-strip").boundingBox())?.height, 24);
       await screenshot(main, "frame-desktop");
 
@@ -159,7 +169,7 @@ describe("desktop build: the frame in the shell's windows", () => {
         await page.getByTestId("window-view").waitFor();
         assert.equal(await page.getByTestId("window-view").getAttribute("data-window"), label);
         // Neither the route's page nor anything of the dashboard, not even its splash.
-        for (const part of ["route-region", "sidebar", "splash-screen", "dashboard-frame"]) {
+        for (const part of ["route-region", "kanban", "sidebar", "splash-screen", "dashboard-frame"]) {
           assert.equal(await page.getByTestId(part).count(), 0, `${label} draws no ${part}`);
         }
       }
@@ -205,10 +215,14 @@ describe("desktop build: the frame in the shell's windows", () => {
 
       const content = (await main.getByTestId("content-area").boundingBox())!;
       const box = (await main.getByTestId("page-box").boundingBox())!;
+      // The column's own space under its links drags; the links and the lists do not.
       const sidebar = (await main.getByTestId("sidebar").boundingBox())!;
+      const navBottom = await main.getByRole("navigation", { name: "Main" }).evaluate((nav) => nav.getBoundingClientRect().bottom);
+      const link = (await main.getByRole("link", { name: "Kanban" }).boundingBox())!;
       const cases: [string, number, number, "left" | "right", number][] = [
         ["the content area's bottom margin", box.x + box.width / 2, content.y + content.height - 3, "left", 1],
-        ["the sidebar column", sidebar.x + sidebar.width / 2, sidebar.y + sidebar.height / 2, "left", 1],
+        ["the sidebar column", sidebar.x + sidebar.width / 2, navBottom + 20, "left", 1],
+        ["a sidebar link", link.x + link.width / 2, link.y + link.height / 2, "left", 0],
         ["inside the page's box", box.x + box.width / 2, box.y + box.height / 2, "left", 0],
         ["the secondary button on the margin", box.x + box.width / 2, content.y + content.height - 3, "right", 0],
       ];
@@ -237,10 +251,14 @@ describe("desktop build: the frame in the shell's windows", () => {
       await main.getByTestId("dashboard-frame").waitFor({ timeout: 10_000 });
       await desktop.shell.emit("navigate-to", "/settings");
       await main.waitForURL(url("/settings/"));
-      await main.locator('[data-route="settings"]').waitFor();
+      await main.getByRole("heading", { name: "Settings", exact: true }).waitFor();
       assert.equal(await main.getByTestId("splash-screen").count(), 0, "the frame stayed");
       await main.goBack();
-      await main.locator('[data-route="kanban"]').waitFor();
+      await main.getByTestId("kanban").waitFor();
+      // A path that would lead to another host is not followed.
+      for (const path of ["//evil.example/kanban", "/\\evil.example", "https://evil.example/"]) await desktop.shell.emit("navigate-to", path);
+      await main.waitForTimeout(300);
+      assert.equal(main.url(), url("/kanban/"));
     } finally {
       await desktop.shell.close();
     }
@@ -275,7 +293,7 @@ describe("desktop build: the frame in the shell's windows", () => {
       // The system opens an address of the program's scheme.
       await desktop.shell.emit("deep-link://new-url", ["quorvel://settings?x=1#a"]);
       await main.waitForURL((address) => address.pathname === "/settings/" && address.search === "?x=1" && address.hash === "#a");
-      await main.locator('[data-route="settings"]').waitFor();
+      await main.getByRole("heading", { name: "Settings", exact: true }).waitFor();
       assert.equal(new URL(quickAdd.url()).pathname, "/calendar/", "the panel stays where it is");
     } finally {
       await desktop.shell.close();

@@ -1,7 +1,7 @@
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
 import type { Browser, BrowserContext, Page } from "playwright-core";
-import { launchBrowser, openContext, screenshot } from "./support/browser.ts";
+import { artifactsDir, launchBrowser, openContext, screenshot } from "./support/browser.ts";
 import { buildKitPage, type KitPage } from "./kit/build.ts";
 
 // The kit page is answered by the test itself on an origin of its own; nothing is fetched from the network.
@@ -81,6 +81,46 @@ describe("component kit in Chromium", () => {
       assert.ok(Math.abs(800 - (pill.y + pill.height) - 24) < 1.5, `pill bottom at ${pill.y + pill.height}`);
       assert.ok(Math.abs(pill.x + pill.width / 2 - 640) < 1.5, "pill centred");
       await screenshot(page, `kit-dialog-${theme}`);
+      assert.deepEqual(errors, []);
+      await context.close();
+    });
+  }
+
+  for (const theme of ["light", "dark"] as const) {
+    it(`draws the task and event detail dialogs over the ${theme} tokens`, async () => {
+      const { context, page, errors } = await openKit(theme);
+      await page.getByRole("button", { name: "Open task details" }).click();
+      const task = page.getByRole("dialog");
+      await task.getByText("In Progress").waitFor();
+      await task.getByText("Reportée 2 fois").waitFor();
+      await page.mouse.move(0, 0);
+      await page.waitForTimeout(400);
+      await screenshot(page, `kit-task-dialog-${theme}`);
+      await page.keyboard.press("Escape");
+      await task.waitFor({ state: "detached" });
+      await page.getByRole("button", { name: "Open event details" }).click();
+      const event = page.getByRole("dialog");
+      await event.getByText("Blockers").waitFor();
+      await page.waitForTimeout(400);
+      await screenshot(page, `kit-event-dialog-${theme}`);
+      assert.deepEqual(errors, []);
+      await context.close();
+    });
+
+    it(`shows every kind of task card in the ${theme} theme`, async () => {
+      const { context, page, errors } = await openKit(theme);
+      const section = page.getByTestId("task-cards");
+      await section.scrollIntoViewIfNeeded();
+      assert.equal(await section.getByTestId("task-card").count(), 16);
+      // Done cards are dimmed and cannot be dragged; the others can.
+      const draggable = await section.getByTestId("draggable-task-card").evaluateAll((els) => els.map((el) => el.getAttribute("data-draggable")));
+      assert.deepEqual(draggable.filter((value) => value === "false").length, 1);
+      // The focused card runs: its badge counts from focus mode and shows the pause button.
+      const focused = section.locator('[data-task-id="kit-focused"]').first();
+      assert.equal((await focused.getByTestId("task-time").textContent())?.trim(), "1h05/1h30");
+      assert.equal(await focused.getByRole("button", { name: "Pause" }).count(), 1);
+      await page.waitForTimeout(400);
+      await section.screenshot({ path: `${artifactsDir}/kit-task-cards-${theme}.png` });
       assert.deepEqual(errors, []);
       await context.close();
     });

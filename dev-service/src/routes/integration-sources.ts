@@ -14,6 +14,11 @@ import { checkTag, ownConnection, presentTagOf, providerOf, requireWorking } fro
 export const VALUES_PAGE_SIZE = 10;
 const MAX_DISPLAY_PROPERTIES = 3;
 
+/** The filter operators that take no value; every other one needs one. */
+const OPERATORS_WITHOUT_VALUE = new Set([
+  "is_empty", "is_not_empty", "past_week", "past_month", "past_year", "this_week", "next_week", "next_month", "next_year",
+]);
+
 function presentConfig(data: Data, config: SourceConfigRecord) {
   const connection = data.integrationConnections.find((c) => c.id === config.connectionId);
   return {
@@ -47,6 +52,11 @@ function readSettings(value: unknown): SourceSettings {
         out.filter = listOf((c, name) => {
           const condition = ref(c, name);
           if (typeof condition.operator !== "string" || condition.operator === "") throw new HttpError(400, `Invalid ${name}: operator is required`);
+          const value = condition.value;
+          if (!OPERATORS_WITHOUT_VALUE.has(condition.operator) && (value === undefined || value === null || value === "")) {
+            const property = typeof condition.propertyName === "string" && condition.propertyName ? condition.propertyName : condition.propertyId;
+            throw new HttpError(400, `The condition on ${property} needs a value`);
+          }
           return condition as unknown as FilterCondition;
         })(entry, "settings.filter");
         break;

@@ -160,6 +160,8 @@ describe("the Jira and Notion stand-in over HTTP", () => {
         [{ settings: { displayPropertyIds: ["a", "b", "c", "d"] } }, "At most 3 properties are shown on a card"],
         [{ settings: { colour: "red" } }, "Unknown setting: colour"],
         [{ settings: { filter: [{ propertyId: "area" }] } }, "Invalid settings.filter[0]: operator is required"],
+        [{ settings: { filter: [{ propertyId: "assignee", propertyName: "Assignee", operator: "contains" }] } }, "The condition on Assignee needs a value"],
+        [{ settings: { filter: [{ propertyId: "title", operator: "equals", value: "" }] } }, "The condition on title needs a value"],
         [{ settings: { estimate: { propertyId: "estimate", unit: "days" } } }, 'Invalid settings.estimate.unit: expected one of "hours", "minutes"'],
         [{ mode: "mirror" }, 'Invalid mode: expected one of "sync", "import"'],
         [{ defaultTagId: "tag-nope" }, "Unknown tagId"],
@@ -168,6 +170,13 @@ describe("the Jira and Notion stand-in over HTTP", () => {
         const res = await api.patch(path, body);
         assert.deepEqual([res.status, res.body], [400, { error }], JSON.stringify(body));
       }
+      // Neither an emptiness test nor a false or 0 value lacks what it needs.
+      const complete = await api.patch(path, { settings: { filter: [
+        { propertyId: "due", propertyType: "date", operator: "is_not_empty" },
+        { propertyId: "estimate", propertyType: "number", operator: "greater_than_or_equal_to", value: 0 },
+        { propertyId: "done", propertyType: "checkbox", operator: "equals", value: false },
+      ] } });
+      assert.equal(complete.status, 200, JSON.stringify(complete.body));
       assert.equal((await api.patch("/api/integrations/notion/sources/nope", { isActive: true })).status, 404);
     });
 

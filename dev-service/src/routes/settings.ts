@@ -29,8 +29,23 @@ const FIELDS: Record<keyof UserSettings, Check> = {
   hasCompletedOnboarding: isBool,
 };
 
+/**
+ * The settings as the pages read them. `calendarViewEnabled` is always named (on for an account that never set
+ * it), so the pages that read an absent value differently cannot disagree about one account.
+ */
+function presentSettings(settings: Partial<UserSettings>): Partial<UserSettings> {
+  return { ...settings, calendarViewEnabled: settings.calendarViewEnabled ?? true };
+}
+
 export function registerSettingsRoutes(router: Router, context: Context) {
-  router.get("/api/user/settings", signedIn(context, (_req, userId) => json(settingsOf(context.data, userId))));
+  router.get("/api/user/settings", signedIn(context, (_req, userId) => json(presentSettings(settingsOf(context.data, userId)))));
+
+  // The kind of sign-in: an account without a password only ever signed in with Google.
+  router.get("/api/user/profile", signedIn(context, (_req, userId) => {
+    const user = context.data.users.find((u) => u.id === userId);
+    if (!user) return errorReply(404, "No such user");
+    return json({ authMethod: user.passwordHash ? "email" : "google" });
+  }));
 
   router.patch("/api/user/settings", signedIn(context, (req, userId) => {
     const body = req.body;
@@ -43,6 +58,6 @@ export function registerSettingsRoutes(router: Router, context: Context) {
     }
     const settings = settingsOf(context.data, userId);
     Object.assign(settings, changes);
-    return json(settings);
+    return json(presentSettings(settings));
   }));
 }

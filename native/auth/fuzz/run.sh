@@ -9,21 +9,14 @@ root=$(cd "$here/../../.." && pwd)
 out=${1:?usage: run.sh OUTPUT_DIR [libFuzzer options...]}
 shift
 
-compiler=$(command -v clang++-16 || true)
-if [[ -z $compiler ]] || ! compgen -G "$("$compiler" -print-runtime-dir)/libclang_rt.fuzzer-*.a" >/dev/null; then
-  echo "fuzz: clang-16 with libclang-rt-16-dev is not installed (scripts/install-deps.sh installs both); skipped"
-  exit 77
-fi
+source "$root/scripts/fuzz-env.sh"
 
 mkdir -p "$out/callback_request_corpus"
 binary=$out/callback_request_fuzz
 sources=("$here/callback_request_fuzz.cpp" "$root/native/auth/callback_request.cpp" "$root/platform/core/text_codec.cpp")
-if [[ ! -x $binary || -n $(find "${sources[@]}" "$root/native/auth/callback_request.h" "$0" -newer "$binary" 2>/dev/null) ]]; then
+if [[ ! -x $binary || -n $(find "${sources[@]}" "$root/native/auth/callback_request.h" "$0" "$root/scripts/fuzz-env.sh" -newer "$binary" 2>/dev/null) ]]; then
   echo "fuzz: building $binary"
-  # clang 16 does not announce the concepts level that libstdc++ 12 wants
-  # before it offers std::expected, hence the definition.
-  "$compiler" -std=c++2b -Wno-macro-redefined -D__cpp_concepts=202002L -O1 -g \
-    -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
+  "$compiler" "${fuzz_flags[@]}" \
     -I"$root/native" -I"$root" "${sources[@]}" -o "$binary.tmp"
   mv "$binary.tmp" "$binary"
 fi

@@ -8,6 +8,7 @@ import { DashboardLayout } from "./dashboard-layout";
 vi.mock("./dashboard-providers", () => ({
   DashboardProviders: ({ children }: { children: ReactNode }) => <div data-testid="dashboard">{children}</div>,
 }));
+vi.mock("@/components/tasks/quick-add-window-view", () => ({ QuickAddWindowView: () => null }));
 
 type ShellScope = { __TAURI_INTERNALS__?: unknown };
 

@@ -2,6 +2,8 @@
 
 import { useEffect, useState, type ComponentType, type ReactNode } from "react";
 
+import { FocusBarWindowView } from "@/components/focus/focus-bar-view";
+import { QuickAddWindowView } from "@/components/tasks/quick-add-window-view";
 import { isDesktopBuild } from "@/lib/api/client";
 import { getWindowLabel } from "@/lib/bridge";
 import { cn } from "@/lib/utils";
@@ -13,18 +15,30 @@ import { DashboardProviders } from "./dashboard-providers";
 // never the route's page; every other window gets the full dashboard.
 
 /** A window's own view, drawn in place of the dashboard. */
-function WindowViewRegion({ label, className }: { label: string; className?: string }) {
-  return <div data-testid="window-view" data-window={label} className={cn("h-screen w-screen", className)} />;
+function WindowViewRegion({ label, className, children }: { label: string; className?: string; children?: ReactNode }) {
+  return (
+    <div data-testid="window-view" data-window={label} className={cn("h-screen w-screen", className)}>
+      {children}
+    </div>
+  );
 }
 
 // The panel covers the whole screen over a see-through backdrop; on a display that does not
 // composite (the body is marked "platform-opaque") nothing shows through, so the backdrop is solid.
-const QuickAddWindowView = () => <WindowViewRegion label="quick-add" className="[.platform-opaque_&]:bg-background" />;
-const FocusBarWindowView = () => <WindowViewRegion label="focus-bar" />;
+const QuickAddWindow = () => (
+  <WindowViewRegion label="quick-add" className="[.platform-opaque_&]:bg-background">
+    <QuickAddWindowView />
+  </WindowViewRegion>
+);
+const FocusBarWindow = () => (
+  <WindowViewRegion label="focus-bar">
+    <FocusBarWindowView />
+  </WindowViewRegion>
+);
 
 export const WindowViews: Readonly<Record<string, ComponentType>> = {
-  "quick-add": QuickAddWindowView,
-  "focus-bar": FocusBarWindowView,
+  "quick-add": QuickAddWindow,
+  "focus-bar": FocusBarWindow,
 };
 
 /** The window's label: from the shell in the desktop build, "main" in the web build; null until known or when unknown. */

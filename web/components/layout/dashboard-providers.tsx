@@ -2,6 +2,8 @@
 
 import type { ReactNode } from "react";
 
+import { FocusModeProvider } from "@/components/focus/focus-mode-provider";
+
 import { DashboardShell } from "./dashboard-shell";
 import { RightSidebarProvider } from "./right-sidebar";
 import { TimelineDateProvider, TimelineDragProvider } from "./timeline-providers";
@@ -12,7 +14,9 @@ export function DashboardProviders({ children }: { children: ReactNode }) {
     <RightSidebarProvider>
       <TimelineDateProvider>
         <TimelineDragProvider>
-          <DashboardShell>{children}</DashboardShell>
+          <FocusModeProvider>
+            <DashboardShell>{children}</DashboardShell>
+          </FocusModeProvider>
         </TimelineDragProvider>
       </TimelineDateProvider>
     </RightSidebarProvider>

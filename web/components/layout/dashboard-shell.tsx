@@ -4,12 +4,18 @@ import { useRouter } from "next/navigation";
 import { useCallback, useEffect, useRef, useState, type ReactNode } from "react";
 import { Group, Panel, Separator, type Layout } from "react-resizable-panels";
 
+import { HighlightBanner } from "@/components/navigation/highlight-banner";
+import { DashboardRightPanelRail, RightPanelHost, useShownRightPanel } from "@/components/navigation/right-panels";
+import { Sidebar } from "@/components/navigation/sidebar";
+import { useCreateTaskHandler } from "@/components/tasks/create-task-handler";
+import { QuickAddDialog } from "@/components/tasks/quick-add-dialog";
 import { LoadingIndicator } from "@/components/ui/loading-indicator";
 import { isDesktopBuild } from "@/lib/api/client";
 import { useTauriSession } from "@/lib/auth/tauri-session";
 import { BridgeEvents, listenEvent } from "@/lib/bridge/events";
-import type { UnlistenFn } from "@/lib/bridge";
+import { useListener } from "@/lib/bridge/use-listener";
 import { useDeepLinkListener } from "@/lib/platform";
+import { isInAppPath } from "@/lib/platform/in-app-path";
 import { useAutoRollover } from "@/lib/queries/tasks";
 import { getQueryClient, listenForInvalidations } from "@/lib/query/provider";
 import { useKeyboardShortcuts } from "@/lib/shortcuts/hooks";
@@ -17,34 +23,11 @@ import { toast } from "@/lib/toast";
 
 import { readDashboardLayout, writeDashboardLayout } from "./dashboard-layout-storage";
 import { dragRegion, noDragRegion } from "./drag-regions";
-import { RightPanelHostRegion, RightPanelRailRegion, SidebarRegion, TopDragStrip } from "./frame-regions";
 import { useQuickAddTask } from "./quick-add-provider";
-import { useRightSidebar } from "./right-sidebar";
 import { SplashScreen } from "./splash-screen";
 
 export const MAIN_PANEL_ID = "main-content";
 export const RIGHT_PANEL_ID = "right-sidebar";
-
-/** Runs a listener registration for as long as the calling view is mounted. */
-function useListener(register: (() => Promise<UnlistenFn>) | null) {
-  useEffect(() => {
-    if (!register) return;
-    let stopped = false;
-    let unlisten: UnlistenFn | null = null;
-    register().then(
-      (stop) => {
-        if (stopped) stop();
-        else unlisten = stop;
-      },
-      // A listener that cannot be registered is simply absent.
-      (error) => console.error("[dashboard] a listener could not be registered:", error),
-    );
-    return () => {
-      stopped = true;
-      unlisten?.();
-    };
-  }, [register]);
-}
 
 /** The dashboard of the main window (and of the web build): splash, then the frame around the page. */
 export function DashboardShell({ children }: { children: ReactNode }) {
@@ -63,6 +46,9 @@ export function DashboardShell({ children }: { children: ReactNode }) {
   const listenInvalidations = useCallback(() => listenForInvalidations(getQueryClient()), []);
   useListener(desktop ? listenInvalidations : null);
 
+  // 3. The main window creates the tasks typed in the quick-add panel.
+  useCreateTaskHandler({ enabled: desktop, signedIn: status === "authenticated" && Boolean(session?.user) });
+
   // 4. Unfinished tasks of past days come to today: once per mount, as soon as the session
   //    is signed in (before that the request would have no token to go with it).
   useAutoRollover({ enabled: status === "authenticated" });
@@ -71,7 +57,9 @@ export function DashboardShell({ children }: { children: ReactNode }) {
   const listenNavigate = useCallback(
     () =>
       listenEvent<unknown>(BridgeEvents.NAVIGATE_TO, (path) => {
-        if (typeof path === "string" && path !== "") router.push(path);
+        // Only routes of the app itself: an address of another host would leave it.
+        if (isInAppPath(path)) router.push(path);
+        else console.warn("[dashboard] navigate-to refused a path outside the app:", JSON.stringify(path));
       }),
     [router],
   );
@@ -123,16 +111,17 @@ interface DashboardFrameProps {
 }
 
 function DashboardFrame({ sidebarCollapsed, onToggleSidebar, children }: DashboardFrameProps) {
-  const { activePanel } = useRightSidebar();
+  // Room for the side panel only while an offered panel is active.
+  const panel = useShownRightPanel();
   // Read once per mount: a layout stored later belongs to the next mount.
   const [defaultLayout] = useState(readDashboardLayout);
   const saveLayout = useCallback((layout: Layout) => writeDashboardLayout(layout), []);
 
   return (
     <div className="flex h-screen w-screen flex-col overflow-hidden bg-background" data-testid="dashboard-frame">
-      <TopDragStrip />
+      <HighlightBanner />
       <div className="flex min-h-0 flex-1">
-        <SidebarRegion isCollapsed={sidebarCollapsed} onToggleCollapse={onToggleSidebar} />
+        <Sidebar isCollapsed={sidebarCollapsed} onToggleCollapse={onToggleSidebar} />
         {/* The padding is the 8 px margin around the content, by which the window drags too. */}
         <div {...dragRegion} data-testid="content-area" className="flex min-w-0 flex-1 pb-2 pl-2 pr-2">
           <Group
@@ -152,21 +141,22 @@ function DashboardFrame({ sidebarCollapsed, onToggleSidebar, children }: Dashboa
                 {children}
               </main>
             </Panel>
-            {activePanel !== null && (
+            {panel !== null && (
               <>
                 <Separator
                   data-testid="right-panel-handle"
                   className="w-1.5 shrink-0 cursor-col-resize bg-transparent transition-colors hover:bg-primary/20 data-[separator=active]:bg-primary/30"
                 />
                 <Panel id={RIGHT_PANEL_ID} defaultSize={350} minSize={250} maxSize={500}>
-                  <RightPanelHostRegion />
+                  <RightPanelHost />
                 </Panel>
               </>
             )}
           </Group>
-          <RightPanelRailRegion />
+          <DashboardRightPanelRail />
         </div>
       </div>
+      <QuickAddDialog />
     </div>
   );
 }

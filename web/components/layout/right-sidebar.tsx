@@ -1,11 +1,14 @@
 "use client";
 
-import { createContext, useContext, useMemo, useState, type ReactNode } from "react";
+import { createContext, useCallback, useContext, useMemo, useState, type ReactNode } from "react";
 
-// Which side panel the dashboard shows at its right (null: none). The first
-// start opens the timeline panel.
+import { LocalSettingsStore, type RightPanelId } from "./local-settings-store";
 
-export type RightPanelId = "timeline" | "daily-tasks" | "backlog" | "jira" | "notion";
+export type { RightPanelId } from "./local-settings-store";
+
+// Which side panel the dashboard shows at its right (null: none). The choice is
+// read from local storage once per mount and written through on every change;
+// this state stays the truth, so the rail keeps working when storage fails.
 
 interface RightSidebarValue {
   activePanel: RightPanelId | null;
@@ -15,8 +18,14 @@ interface RightSidebarValue {
 const RightSidebarContext = createContext<RightSidebarValue | null>(null);
 
 export function RightSidebarProvider({ children }: { children: ReactNode }) {
-  const [activePanel, setActivePanel] = useState<RightPanelId | null>("timeline");
-  const value = useMemo(() => ({ activePanel, setActivePanel }), [activePanel]);
+  const [activePanel, setPanel] = useState<RightPanelId | null>(() =>
+    LocalSettingsStore.getInstance().getRightSidebarActivePanel(),
+  );
+  const setActivePanel = useCallback((panel: RightPanelId | null) => {
+    setPanel(panel);
+    LocalSettingsStore.getInstance().setRightSidebarActivePanel(panel);
+  }, []);
+  const value = useMemo(() => ({ activePanel, setActivePanel }), [activePanel, setActivePanel]);
   return <RightSidebarContext.Provider value={value}>{children}</RightSidebarContext.Provider>;
 }
 

@@ -2,6 +2,7 @@
 
 import { createContext, useContext, type ReactNode } from "react";
 
+import { isKnownTimeZone } from "@/lib/dates/day";
 import { useUserSettings } from "@/lib/queries/user-settings";
 
 // The user's IANA time zone, in which the planning screens compare days.
@@ -12,7 +13,9 @@ const TimezoneContext = createContext<string>(DEFAULT_TIMEZONE);
 
 export function TimezoneProvider({ children }: { children: ReactNode }) {
   const { data } = useUserSettings();
-  const timezone = typeof data?.timezone === "string" && data.timezone !== "" ? data.timezone : DEFAULT_TIMEZONE;
+  const stored = data?.timezone;
+  // A zone this browser does not know would make every day comparison throw.
+  const timezone = typeof stored === "string" && stored !== "" && isKnownTimeZone(stored) ? stored : DEFAULT_TIMEZONE;
   return <TimezoneContext.Provider value={timezone}>{children}</TimezoneContext.Provider>;
 }
 

@@ -7,7 +7,6 @@ import { CalendarDisconnectedDialog } from "@/components/calendar/calendar-disco
 import { CalendarSetupDialog } from "@/components/calendar/calendar-setup-dialog";
 import { GoogleCalendarConnections } from "@/components/calendar/google-calendar-connections";
 import { Button } from "@/components/ui/button";
-import { Card, CardContent, CardHeader, CardTitle } from "@/components/ui/card";
 import {
   applyCalendarSetup,
   authErrorNames,
@@ -18,6 +17,7 @@ import {
 import { useCalendarConnections } from "@/lib/queries/calendar-connections";
 import { toast } from "@/lib/toast";
 import { cn } from "@/lib/utils";
+import { HowItWorksCard } from "./how-it-works-card";
 import { SettingsPageShell } from "./settings-page-shell";
 
 const HOW_IT_WORKS: [string, string][] = [
@@ -91,22 +91,7 @@ export function CalendarsPage() {
       }
     >
       <GoogleCalendarConnections callbackUrl={CALENDARS_ROUTE} />
-      <Card>
-        <CardHeader>
-          <CardTitle className="text-base">How it works</CardTitle>
-        </CardHeader>
-        <CardContent>
-          <ul className="space-y-2 text-sm text-muted-foreground">
-            {HOW_IT_WORKS.map(([term, text]) => (
-              <li key={term}>
-                {"• "}
-                <strong className="font-semibold text-foreground">{term}</strong>
-                {text}
-              </li>
-            ))}
-          </ul>
-        </CardContent>
-      </Card>
+      <HowItWorksCard points={HOW_IT_WORKS} />
       <CalendarSetupDialog
         open={setupOpen}
         onOpenChange={setSetupOpen}

@@ -15,11 +15,20 @@ export interface SettingsPageShellProps {
   actions?: React.ReactNode;
   /** Width of the centred body; the settings pages use max-w-2xl (672 px) unless they say otherwise. */
   contentClassName?: string;
+  /** The way back to "/settings"; off for the settings index itself. */
+  back?: boolean;
   children: React.ReactNode;
 }
 
 /** A settings sub-page: the sticky header with the way back to "/settings", then the centred body. */
-export function SettingsPageShell({ title, subtitle, actions, contentClassName, children }: SettingsPageShellProps) {
+export function SettingsPageShell({
+  title,
+  subtitle,
+  actions,
+  contentClassName,
+  back = true,
+  children,
+}: SettingsPageShellProps) {
   const router = useRouter();
   return (
     <div className="flex min-h-full flex-col">
@@ -28,9 +37,11 @@ export function SettingsPageShell({ title, subtitle, actions, contentClassName, 
         subtitle={subtitle}
         actions={actions}
         backButton={
+          back && (
           <NavButton aria-label="Back to settings" onClick={() => router.push("/settings")}>
             <ArrowLeft className="h-4 w-4" aria-hidden />
           </NavButton>
+          )
         }
       />
       <div className={cn("mx-auto w-full max-w-2xl flex-1 px-6 py-6", contentClassName)}>{children}</div>

@@ -4,6 +4,7 @@ import * as React from "react";
 import * as DialogPrimitive from "@radix-ui/react-dialog";
 import { X } from "lucide-react";
 import { cn } from "@/lib/utils";
+import { useLayerEscape } from "./layer-escape";
 
 export const Dialog = DialogPrimitive.Root;
 export const DialogTrigger = DialogPrimitive.Trigger;
@@ -25,17 +26,28 @@ export const DialogOverlay = React.forwardRef<
 ));
 DialogOverlay.displayName = "DialogOverlay";
 
+/** The primitive's content, taking an Escape only while it is the topmost layer of the page. */
+export const LayeredContent = React.forwardRef<
+  React.ElementRef<typeof DialogPrimitive.Content>,
+  React.ComponentPropsWithoutRef<typeof DialogPrimitive.Content>
+>(({ onEscapeKeyDown, ...props }, ref) => {
+  const escape = useLayerEscape(onEscapeKeyDown);
+  return <DialogPrimitive.Content ref={ref} onEscapeKeyDown={escape} {...props} />;
+});
+LayeredContent.displayName = "LayeredContent";
+
 export interface DialogContentProps extends React.ComponentPropsWithoutRef<typeof DialogPrimitive.Content> {
   /** Leaves out the close button at the top right. */
   hideClose?: boolean;
 }
 
 export const DialogContent = React.forwardRef<React.ElementRef<typeof DialogPrimitive.Content>, DialogContentProps>(
-  ({ className, children, hideClose = false, ...props }, ref) => (
+  ({ className, children, hideClose = false, onEscapeKeyDown, ...props }, ref) => (
     <DialogPortal>
       <DialogOverlay />
-      <DialogPrimitive.Content
+      <LayeredContent
         ref={ref}
+        onEscapeKeyDown={onEscapeKeyDown}
         className={cn(
           "fixed left-[50%] top-[50%] z-50 grid w-full max-w-lg translate-x-[-50%] translate-y-[-50%] gap-4 border bg-background p-6 shadow-lg duration-200 focus:outline-none data-[state=open]:animate-in data-[state=closed]:animate-out data-[state=closed]:fade-out-0 data-[state=open]:fade-in-0 data-[state=closed]:zoom-out-95 data-[state=open]:zoom-in-95 sm:rounded-lg",
           className,
@@ -49,7 +61,7 @@ export const DialogContent = React.forwardRef<React.ElementRef<typeof DialogPrim
             <span className="sr-only">Close</span>
           </DialogPrimitive.Close>
         )}
-      </DialogPrimitive.Content>
+      </LayeredContent>
     </DialogPortal>
   ),
 );

@@ -7,7 +7,7 @@ import { ChevronDown, ChevronUp } from "lucide-react";
 import { cn } from "@/lib/utils";
 import { AnimatedCheckbox } from "./animated-checkbox";
 import { Button } from "./button";
-import { Dialog, DialogOverlay, DialogPortal } from "./dialog";
+import { Dialog, DialogOverlay, DialogPortal, LayeredContent } from "./dialog";
 
 export interface ExpandableDialogProps {
   open: boolean;
@@ -95,7 +95,7 @@ export function ExpandableDialog({
     <Dialog open={open} onOpenChange={onOpenChange}>
       <DialogPortal>
         <DialogOverlay />
-        <DialogPrimitive.Content
+        <LayeredContent
           ref={contentRef}
           aria-describedby={undefined}
           onOpenAutoFocus={(event) => {
@@ -183,7 +183,7 @@ export function ExpandableDialog({
               {actionButtons}
             </motion.div>
           )}
-        </DialogPrimitive.Content>
+        </LayeredContent>
 
         {keyboardHints && (
           // Outside the scaled box, so that "fixed" means the window; it takes no clicks, so it never closes the dialog.

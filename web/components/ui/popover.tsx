@@ -3,6 +3,7 @@
 import * as React from "react";
 import * as PopoverPrimitive from "@radix-ui/react-popover";
 import { cn } from "@/lib/utils";
+import { useLayerEscape } from "./layer-escape";
 
 export const Popover = PopoverPrimitive.Root;
 export const PopoverTrigger = PopoverPrimitive.Trigger;
@@ -14,6 +15,15 @@ export function PopoverProvider({ children }: { children: React.ReactNode }) {
   return <>{children}</>;
 }
 
+const LayeredPopoverContent = React.forwardRef<
+  React.ElementRef<typeof PopoverPrimitive.Content>,
+  React.ComponentPropsWithoutRef<typeof PopoverPrimitive.Content>
+>(({ onEscapeKeyDown, ...props }, ref) => {
+  const escape = useLayerEscape(onEscapeKeyDown);
+  return <PopoverPrimitive.Content ref={ref} onEscapeKeyDown={escape} {...props} />;
+});
+LayeredPopoverContent.displayName = "LayeredPopoverContent";
+
 export interface PopoverContentProps extends React.ComponentPropsWithoutRef<typeof PopoverPrimitive.Content> {
   /** Render in a portal (the default). Without it the popover stays inside the element that holds it. */
   usePortal?: boolean;
@@ -22,10 +32,11 @@ export interface PopoverContentProps extends React.ComponentPropsWithoutRef<type
 }
 
 export const PopoverContent = React.forwardRef<React.ElementRef<typeof PopoverPrimitive.Content>, PopoverContentProps>(
-  ({ className, align = "center", sideOffset = 4, usePortal = true, container, ...props }, ref) => {
+  ({ className, align = "center", sideOffset = 4, usePortal = true, container, onEscapeKeyDown, ...props }, ref) => {
     const content = (
-      <PopoverPrimitive.Content
+      <LayeredPopoverContent
         ref={ref}
+        onEscapeKeyDown={onEscapeKeyDown}
         align={align}
         sideOffset={sideOffset}
         className={cn(

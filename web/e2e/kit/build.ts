@@ -16,6 +16,8 @@ export async function buildKitPage(): Promise<KitPage> {
     contentType: "text/html; charset=utf-8",
     body:
       '<!doctype html><html lang="en"><head><meta charset="utf-8"><title>kit</title>' +
+      // next-auth (reached through the cards' time zone) reads process.env, which Next's own bundles provide.
+      '<script>window.process = window.process || { env: {} };</script>' +
       '<link rel="stylesheet" href="/kit.css"></head><body><div id="kit-root"></div>' +
       '<script src="/kit.js"></script></body></html>',
   });

@@ -35,6 +35,8 @@ import { INTEGRATION_PROVIDER_LIST } from "@/components/integrations/providers";
 import { SprintPill } from "@/components/integrations/sprint-pill";
 import { StatusPill } from "@/components/integrations/status-pill";
 import { formatDuration } from "@/lib/text";
+import { DetailDialogs } from "./detail-dialogs";
+import { TaskCardKinds } from "./task-card-kinds";
 
 if (new URLSearchParams(location.search).get("theme") === "dark") document.documentElement.classList.add("dark");
 
@@ -270,6 +272,10 @@ function Gallery() {
             </SimpleTooltip>
           </Section>
 
+          <Section title="Detail dialogs" id="detail-dialogs">
+            <DetailDialogs />
+          </Section>
+
           <Section title="Imported items">
             <Row>
               {INTEGRATION_PROVIDER_LIST.map((provider) => (
@@ -340,6 +346,12 @@ function Gallery() {
           <Section title="Jira description">
             <AdfDocument doc={sampleAdf} />
           </Section>
+
+          <div className="col-span-3">
+            <Section title="Task cards" id="task-cards">
+              <TaskCardKinds />
+            </Section>
+          </div>
         </main>
       </div>
 

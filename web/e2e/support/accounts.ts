@@ -107,3 +107,19 @@ export async function pasteCode(page: Page, text: string): Promise<void> {
 export async function toastTexts(page: Page): Promise<string[]> {
   return page.locator("[data-sonner-toast]").allInnerTexts();
 }
+
+/** A fresh confirmed account signed in on the web build's login page: its id and the session cookie its requests carry. */
+export async function signedInWebUser(page: Page, name: string): Promise<{ id: string; sessionCookie: string }> {
+  const user = await verifiedUser(name);
+  await signInOnLoginPage(page, user.email, PASSWORD);
+  const cookie = (await page.context().cookies()).find((c) => c.name === "quorvel.session-token");
+  if (!cookie) throw new Error("signed in without a session cookie");
+  return { id: user.id, sessionCookie: `quorvel.session-token=${cookie.value}` };
+}
+
+/** Closes every toast through its own close button, so the next one counts alone. */
+export async function clearToasts(page: Page): Promise<void> {
+  await page.evaluate(() =>
+    document.querySelectorAll<HTMLButtonElement>("[data-sonner-toast] [data-close-button]").forEach((b) => b.click()));
+  await page.waitForFunction(() => document.querySelectorAll("[data-sonner-toast]").length === 0);
+}

@@ -5,7 +5,7 @@
 import type { Browser, BrowserContext, Page } from "playwright-core";
 import { verifiedUser } from "./accounts.ts";
 import { control, serviceUrl } from "./browser.ts";
-import { SimulatedShell, type WindowLabel } from "./shell.ts";
+import { SimulatedShell, type CommandHandler, type WindowLabel } from "./shell.ts";
 
 export interface DesktopFrame {
   shell: SimulatedShell;
@@ -23,10 +23,14 @@ export interface DesktopOptions {
   setup?: (context: BrowserContext) => Promise<void>;
   /** Runs once the handlers are in place, before the windows load their routes (seeding the account). */
   beforeLoad?: (userId: string) => Promise<unknown>;
+  /** The account to sign in; a fresh confirmed e-mail account when absent. */
+  userId?: string;
+  /** More commands answered from the start (the windows' own routes load after these are in place). */
+  handlers?: Record<string, CommandHandler>;
 }
 
 export async function openDesktop(browser: Browser, options: DesktopOptions = {}): Promise<DesktopFrame> {
-  const { id } = await verifiedUser("Desk Frame");
+  const id = options.userId ?? (await verifiedUser("Desk Frame")).id;
   const minted = await control<{ token: string; expiresAt: number }>("token", { userId: id, lifetimeSeconds: 30 * 86400 });
   const labels = options.labels ?? (["main"] as const);
   const paths = { main: "/kanban/", "quick-add": "/calendar/", "focus-bar": "/focus-bar/", ...options.paths };
@@ -42,6 +46,9 @@ export async function openDesktop(browser: Browser, options: DesktopOptions = {}
   shell.handle("plugin:window|start_dragging", () => null);
   shell.handle("plugin:window|internal_toggle_maximize", () => null);
   shell.handle("toggle_quick_add_window", () => null);
+  shell.handle("show_focus_bar", () => null);
+  shell.handle("hide_focus_bar", () => null);
+  for (const [command, handler] of Object.entries(options.handlers ?? {})) shell.handle(command, handler);
   await options.beforeLoad?.(id);
   for (const label of labels) await shell.page(label).goto(new URL(paths[label], serviceUrl()).toString());
   return { shell, page: (label) => shell.page(label), userId: id, token: minted.token };

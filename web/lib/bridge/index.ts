@@ -24,6 +24,7 @@
 //   compositing: window.__QUORVEL_COMPOSITED__, then the event "quorvel://compositing-changed" with a boolean
 // The program's own commands carry no prefix:
 //   focus_main_window                    {path?}       brings "main" forward; with a path, "navigate-to" it
+//   hide_quick_add_window                {}            orders the quick-add panel out
 // A plugin whose native half is missing rejects with the shell's "Command X not
 // found"; that rejection reaches the caller unchanged.
 
@@ -256,6 +257,12 @@ export async function focusMainWindow(path?: string): Promise<void> {
   await invoke("focus_main_window", path === undefined ? {} : { path });
 }
 
+/** Orders the quick-add panel out. Rejects with the shell's "Quick add panel not found". */
+export async function hideQuickAddWindow(): Promise<void> {
+  if (!isDesktopBuild()) return;
+  await invoke("hide_quick_add_window", {});
+}
+
 // ---- compositing ----------------------------------------------------------------
 
 export const COMPOSITING_CHANGED_EVENT = "quorvel://compositing-changed";
@@ -291,4 +298,92 @@ export async function startDragging(): Promise<void> {
 export async function toggleMaximize(): Promise<void> {
   if (!isDesktopBuild()) return;
   await invoke("plugin:window|internal_toggle_maximize", currentLabelArgs());
+}
+
+// ---- the focus bar's window -----------------------------------------------------------
+
+/** Shows the focus-bar panel (reloading its page when its code is not running). */
+export async function showFocusBar(): Promise<void> {
+  if (!isDesktopBuild()) return;
+  await invoke("show_focus_bar");
+}
+
+export async function hideFocusBar(): Promise<void> {
+  if (!isDesktopBuild()) return;
+  await invoke("hide_focus_bar");
+}
+
+export interface PhysicalPosition {
+  x: number;
+  y: number;
+}
+
+export interface PhysicalSize {
+  width: number;
+  height: number;
+}
+
+/** A monitor as the shell describes it, in physical pixels. */
+export interface Monitor {
+  name: string | null;
+  position: PhysicalPosition;
+  size: PhysicalSize;
+  scaleFactor: number;
+}
+
+const finiteNumber = (value: unknown): value is number => typeof value === "number" && Number.isFinite(value);
+
+function readPosition(value: unknown): PhysicalPosition | null {
+  const v = value as Partial<PhysicalPosition> | null;
+  return v && finiteNumber(v.x) && finiteNumber(v.y) ? { x: v.x, y: v.y } : null;
+}
+
+function readMonitor(value: unknown): Monitor | null {
+  const v = value as { name?: unknown; position?: unknown; size?: Partial<PhysicalSize>; scaleFactor?: unknown } | null;
+  const position = readPosition(v?.position);
+  if (!v || !position || !finiteNumber(v.size?.width) || !finiteNumber(v.size?.height)) return null;
+  return {
+    name: typeof v.name === "string" ? v.name : null,
+    position,
+    size: { width: v.size.width, height: v.size.height },
+    scaleFactor: finiteNumber(v.scaleFactor) && v.scaleFactor > 0 ? v.scaleFactor : 1,
+  };
+}
+
+/** The connected monitors (none in the web build). */
+export async function availableMonitors(): Promise<Monitor[]> {
+  if (!isDesktopBuild()) return [];
+  const answer = await invoke<unknown>("plugin:window|available_monitors", currentLabelArgs());
+  return Array.isArray(answer) ? answer.map(readMonitor).filter((m): m is Monitor => m !== null) : [];
+}
+
+export async function primaryMonitor(): Promise<Monitor | null> {
+  if (!isDesktopBuild()) return null;
+  return readMonitor(await invoke<unknown>("plugin:window|primary_monitor", currentLabelArgs()));
+}
+
+export async function outerSize(): Promise<PhysicalSize | null> {
+  if (!isDesktopBuild()) return null;
+  const v = (await invoke<unknown>("plugin:window|outer_size", currentLabelArgs())) as Partial<PhysicalSize> | null;
+  return v && finiteNumber(v.width) && finiteNumber(v.height) ? { width: v.width, height: v.height } : null;
+}
+
+/** Moves this window's outer top left corner to a place in physical pixels. */
+export async function setPosition(position: PhysicalPosition): Promise<void> {
+  if (!isDesktopBuild()) return;
+  await invoke("plugin:window|set_position", { ...currentLabelArgs(), value: { x: Math.round(position.x), y: Math.round(position.y) } });
+}
+
+export const WINDOW_MOVED_EVENT = "tauri://move";
+
+/**
+ * Calls the handler with this window's new place each time it moves. Only the shell
+ * reports moves: the same event emitted by a page is not a move.
+ */
+export async function onMoved(handler: (position: PhysicalPosition) => void): Promise<UnlistenFn> {
+  return listen<unknown>(WINDOW_MOVED_EVENT, (event) => {
+    if (event.sender !== null && event.sender !== undefined) return;
+    const position = readPosition(event.payload);
+    if (position) handler(position);
+  });
 }

@@ -25,9 +25,40 @@ export function localDay(date: DateInput): string {
   return format(parseInstant(date), DAY_PATTERN);
 }
 
-function dayInZone(value: DateInput, zone: string): string | null {
+// One formatter per zone: building one is what costs, and the boards ask for thousands of days at once.
+const dayFormatters = new Map<string, Intl.DateTimeFormat>();
+
+function dayFormatter(zone: string): Intl.DateTimeFormat {
+  let formatter = dayFormatters.get(zone);
+  if (!formatter) {
+    // "en-CA" writes a date as yyyy-MM-dd.
+    formatter = new Intl.DateTimeFormat("en-CA", { timeZone: zone, year: "numeric", month: "2-digit", day: "2-digit" });
+    dayFormatters.set(zone, formatter);
+  }
+  return formatter;
+}
+
+/** The "yyyy-MM-dd" of an instant seen in the zone, or null when it is unreadable. */
+export function dayKeyInZone(value: DateInput, zone: string): string | null {
   const date = parseInstant(value);
-  return isValid(date) ? formatInTimeZone(date, zone, DAY_PATTERN) : null;
+  if (!isValid(date)) return null;
+  const parts = dayFormatter(zone).formatToParts(date);
+  const part = (type: string) => parts.find((p) => p.type === type)?.value ?? "";
+  return `${part("year")}-${part("month")}-${part("day")}`;
+}
+
+/** Whether the browser knows the IANA zone name. */
+export function isKnownTimeZone(zone: string): boolean {
+  try {
+    dayFormatter(zone);
+    return true;
+  } catch {
+    return false;
+  }
+}
+
+function dayInZone(value: DateInput, zone: string): string | null {
+  return dayKeyInZone(value, zone);
 }
 
 /**

@@ -4,7 +4,7 @@ import { localDay, type DateInput } from "@/lib/dates/day";
 import { dailyRitualKeys } from "@/lib/query/keys";
 import type { DailyRitual } from "@/lib/types";
 
-import { useWrite } from "./write";
+import { refuseTemporary, useWrite } from "./write";
 
 /** The daily ritual of a date's machine-local day; null while that day has none. */
 export function useDailyRitual(date: DateInput) {
@@ -22,6 +22,8 @@ export type DailyRitualPayload = Partial<Omit<DailyRitual, "date">>;
 function useRitualWrite(date: DateInput, error: string) {
   const day = localDay(date);
   return useWrite<DailyRitual, DailyRitualPayload>({
+    // A record must never keep the id of a row the service has not created yet.
+    refuse: (payload) => refuseTemporary(payload.highlightId, ...(payload.timeline ?? [])),
     request: (payload) => ApiClient.post<DailyRitual>("/api/daily-ritual", { ...payload, date: day }),
     error,
     invalidate: [dailyRitualKeys.day(day)],

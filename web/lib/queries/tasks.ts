@@ -12,9 +12,10 @@ import type { CalendarEvent, Task, TaskCreate, TaskUpdate, UpdatedTask } from "@
 import { isTemporaryId, refuseTemporary, useWrite, type WriteContext } from "./write";
 
 /** The user's whole task list; every screen filters this one list. */
-export function useTasks() {
+export function useTasks({ enabled = true }: { enabled?: boolean } = {}) {
   return useQuery({
     queryKey: taskKeys.all,
+    enabled,
     queryFn: () => ApiClient.get<Task[]>("/api/tasks"),
   });
 }

@@ -62,3 +62,7 @@ export const integrationKeys = {
   ) => ["integrations", provider, "sources", configId ?? "", "values", propertyId ?? "", query] as const,
 };
 
+
+export const userProfileKeys = {
+  all: ["user-profile"] as const,
+};

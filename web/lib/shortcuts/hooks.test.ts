@@ -32,7 +32,8 @@ vi.mock("@/lib/bridge", () => ({
   }),
 }));
 
-const { globalShortcutsSettled, handleShortcutKey, registerGlobalShortcuts, useKeyboardShortcuts } = await import("./hooks");
+const { globalShortcutsSettled, handleShortcutKey, registerGlobalShortcuts, suspendGlobalShortcuts, tryGlobalShortcut, useKeyboardShortcuts } =
+  await import("./hooks");
 
 const defaults = Object.fromEntries(SHORTCUT_ACTIONS.map((a) => [a.id, a.defaultBinding]));
 const flush = () => new Promise((resolve) => setTimeout(resolve, 0));
@@ -146,6 +147,36 @@ describe("system-wide registration", () => {
   });
 });
 
+describe("trying a binding before it is stored", () => {
+  beforeEach(resetBridge);
+  afterEach(() => vi.restoreAllMocks());
+
+  it("registers and releases it; a refusal comes back with the shell's reason", async () => {
+    await tryGlobalShortcut({ key: "j", cmdOrCtrl: true });
+    expect(bridge.unregistered).toEqual(["CommandOrControl+J"]);
+    expect([...bridge.held.keys()]).toEqual([]);
+    bridge.held.set("CommandOrControl+L", () => {});
+    await expect(tryGlobalShortcut({ key: "l", cmdOrCtrl: true })).rejects.toBe('Shortcut "CommandOrControl+L" is already registered');
+  });
+
+  it("lets the binding through where no grab works at all, since the page answers the keys itself", async () => {
+    vi.spyOn(console, "error").mockImplementation(() => {});
+    bridge.failOn = "CommandOrControl+K";
+    registerGlobalShortcuts(defaults);
+    await settled();
+    bridge.failOn = "CommandOrControl+J";
+    await expect(tryGlobalShortcut({ key: "j", cmdOrCtrl: true })).resolves.toBeUndefined();
+    // A registration that works again ends that allowance.
+    bridge.failOn = null;
+    const release = registerGlobalShortcuts(defaults);
+    await settled();
+    release();
+    await settled();
+    bridge.failOn = "CommandOrControl+J";
+    await expect(tryGlobalShortcut({ key: "j", cmdOrCtrl: true })).rejects.toBe("shortcut taken");
+  });
+});
+
 describe("useKeyboardShortcuts in the desktop build", () => {
   beforeEach(() => {
     resetBridge();
@@ -172,6 +203,26 @@ describe("useKeyboardShortcuts in the desktop build", () => {
     });
     expect(quickAdd).toHaveBeenCalledTimes(1);
     view.unmount();
+  });
+
+  it("releases every accelerator while suspended and registers the current bindings again after", async () => {
+    const view = render(createElement(Frame));
+    await act(settled);
+    expect([...bridge.held.keys()]).toEqual(["CommandOrControl+K", "CommandOrControl+Shift+K"]);
+    let resume!: () => void;
+    act(() => {
+      resume = suspendGlobalShortcuts();
+    });
+    await act(settled);
+    expect([...bridge.held.keys()]).toEqual([]);
+    act(() => {
+      resume();
+      resume();
+    });
+    await act(settled);
+    expect([...bridge.held.keys()]).toEqual(["CommandOrControl+K", "CommandOrControl+Shift+K"]);
+    view.unmount();
+    await act(settled);
   });
 
   it("under StrictMode's mount, unmount and mount again holds each accelerator once, without a failure", async () => {

@@ -41,6 +41,12 @@ function enqueue(step: () => Promise<void>): void {
   registrationQueue = registrationQueue.then(step).catch(() => {});
 }
 
+// Why the last registration run failed, or null when it registered everything. A display
+// that allows no global grab at all (Wayland) fails every run with the same words.
+let lastRunFailure: string | null = null;
+
+const failureText = (error: unknown) => (error instanceof Error ? error.message : String(error));
+
 function togglesQuickAdd(startFocus: boolean) {
   return (event: ShortcutEvent) => {
     if (event.state !== "Pressed") return;
@@ -67,7 +73,9 @@ export function registerGlobalShortcuts(bindings: ShortcutBindings, onFailure?: 
         if (!binding) continue;
         held.push(await registerGlobalShortcut(toAccelerator(binding), togglesQuickAdd(action.id === "quick-add-focus")));
       }
+      if (!cancelled) lastRunFailure = null;
     } catch (error) {
+      lastRunFailure = failureText(error);
       console.error("Failed to register global shortcuts:", error);
       if (!cancelled) onFailure?.();
     }
@@ -81,6 +89,51 @@ export function registerGlobalShortcuts(bindings: ShortcutBindings, onFailure?: 
     });
   };
 }
+
+/**
+ * Checks that the shell can register this binding system-wide: registers it and releases it again,
+ * in turn with the other runs. Resolves when it can, or when no grab works on this display at all
+ * (then the page answers the keys itself); rejects with the shell's reason otherwise.
+ */
+export function tryGlobalShortcut(binding: ShortcutBinding): Promise<void> {
+  return new Promise((resolve, reject) => {
+    enqueue(async () => {
+      try {
+        const registration = await registerGlobalShortcut(toAccelerator(binding), () => {});
+        await registration.unregister().catch(() => {});
+        resolve();
+      } catch (error) {
+        if (lastRunFailure !== null && failureText(error) === lastRunFailure) resolve();
+        else reject(error);
+      }
+    });
+  });
+}
+
+// While a shortcut is being recorded the system-wide registration is released, or the grab
+// would swallow the very combination the user presses.
+let suspensions = 0;
+const suspensionListeners = new Set<() => void>();
+
+/** Releases the global shortcuts until the returned function is called. */
+export function suspendGlobalShortcuts(): () => void {
+  suspensions += 1;
+  suspensionListeners.forEach((listener) => listener());
+  let resumed = false;
+  return () => {
+    if (resumed) return;
+    resumed = true;
+    suspensions -= 1;
+    suspensionListeners.forEach((listener) => listener());
+  };
+}
+
+function subscribeSuspensions(listener: () => void) {
+  suspensionListeners.add(listener);
+  return () => suspensionListeners.delete(listener);
+}
+
+const isSuspended = () => suspensions > 0;
 
 /** For tests: resolves once every queued registration run and release has finished. */
 export function globalShortcutsSettled(): Promise<void> {
@@ -97,6 +150,7 @@ export function useKeyboardShortcuts(handlers: ShortcutHandlers) {
   // Where the desktop cannot grab keys system-wide (a Wayland session, keys held by
   // another program), the page answers the global actions itself while it has focus.
   const [globalsFailed, setGlobalsFailed] = useState(false);
+  const suspended = useSyncExternalStore(subscribeSuspensions, isSuspended, isSuspended);
 
   useEffect(() => {
     const globalsRegistered = isDesktopBuild() && !globalsFailed;
@@ -107,10 +161,10 @@ export function useKeyboardShortcuts(handlers: ShortcutHandlers) {
   }, [bindings, globalsFailed]);
 
   useEffect(() => {
-    if (!isDesktopBuild()) return;
+    if (!isDesktopBuild() || suspended) return;
     setGlobalsFailed(false);
     return registerGlobalShortcuts(bindings, () => setGlobalsFailed(true));
-  }, [bindings]);
+  }, [bindings, suspended]);
 }
 
 function useShortcutSnapshot(): ShortcutBindings {

@@ -1,3 +1,3 @@
-export { escapeHtml, stripHtml } from "./html";
+export { decodeHtmlReferences, escapeHtml, htmlToText, stripHtml } from "./html";
 export { checklistToTaskList } from "./checklist";
 export { formatDuration, formatTimeRange, minutesBetween } from "./duration";

@@ -86,8 +86,10 @@ export interface TaskCreate {
 }
 
 /** Body of PATCH /api/tasks: the id and only the changed fields. */
-export interface TaskUpdate extends Partial<Omit<TaskCreate, "status">> {
+export interface TaskUpdate extends Partial<Omit<TaskCreate, "status" | "duration">> {
   id: string;
+  /** Planned minutes; null clears them. */
+  duration?: number | null;
   /** The empty text un-completes a task. */
   status?: TaskStatus | "";
   /** Ids of the task's calendar events to delete along with the change. */

@@ -1,5 +1,5 @@
-import { RouteRegion } from "@/components/layout/route-region";
+import { BacklogPage } from "@/components/backlog/backlog-page";
 
-export default function BacklogPage() {
-  return <RouteRegion name="backlog" />;
+export default function BacklogRoute() {
+  return <BacklogPage />;
 }

@@ -1,5 +1,5 @@
-import { RouteRegion } from "@/components/layout/route-region";
+import { CalendarPage } from "@/components/calendar/calendar-page";
 
-export default function CalendarPage() {
-  return <RouteRegion name="calendar" />;
+export default function CalendarRoute() {
+  return <CalendarPage />;
 }

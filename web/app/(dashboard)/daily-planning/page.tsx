@@ -1,5 +1,12 @@
-import { RouteRegion } from "@/components/layout/route-region";
+import { Suspense } from "react";
+
+import { DailyPlanningView } from "@/components/planning/daily-planning-page";
 
 export default function DailyPlanningPage() {
-  return <RouteRegion name="daily-planning" />;
+  // The planned day comes from the address's query, which the static export only knows in the page.
+  return (
+    <Suspense>
+      <DailyPlanningView />
+    </Suspense>
+  );
 }

@@ -1,5 +1,12 @@
-import { RouteRegion } from "@/components/layout/route-region";
+import { Suspense } from "react";
 
-export default function DailyWrapupPage() {
-  return <RouteRegion name="daily-wrapup" />;
+import { DailyWrapupPage } from "@/components/wrapup/daily-wrapup-page";
+
+// The page reads its `date` parameter, which a static page only knows in the browser.
+export default function DailyWrapupRoute() {
+  return (
+    <Suspense>
+      <DailyWrapupPage />
+    </Suspense>
+  );
 }

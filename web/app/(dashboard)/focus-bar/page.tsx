@@ -1,5 +1,5 @@
-import { RouteRegion } from "@/components/layout/route-region";
-
+// The focus-bar window draws its own view (the window router renders it for that window's
+// label); the route it loads shows nothing.
 export default function FocusBarPage() {
-  return <RouteRegion name="focus-bar" />;
+  return null;
 }

@@ -1,5 +1,5 @@
-import { RouteRegion } from "@/components/layout/route-region";
+import { KanbanPage } from "@/components/boards/kanban-page";
 
-export default function KanbanPage() {
-  return <RouteRegion name="kanban" />;
+export default function Page() {
+  return <KanbanPage />;
 }

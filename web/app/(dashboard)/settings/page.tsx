@@ -1,5 +1,5 @@
-import { RouteRegion } from "@/components/layout/route-region";
+import { SettingsIndexPage } from "@/components/settings/settings-index-page";
 
-export default function SettingsPage() {
-  return <RouteRegion name="settings" />;
+export default function SettingsRoute() {
+  return <SettingsIndexPage />;
 }

@@ -1,0 +1,5 @@
+import { AppearancePage } from "@/components/settings/appearance-page";
+
+export default function AppearancePageRoute() {
+  return <AppearancePage />;
+}

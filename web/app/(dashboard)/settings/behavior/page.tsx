@@ -1,0 +1,5 @@
+import { BehaviorPage } from "@/components/settings/behavior-page";
+
+export default function BehaviorPageRoute() {
+  return <BehaviorPage />;
+}

@@ -1,0 +1,5 @@
+import { DailyRitualsPage } from "@/components/settings/daily-rituals-page";
+
+export default function DailyRitualsPageRoute() {
+  return <DailyRitualsPage />;
+}

@@ -1,0 +1,5 @@
+import { ShortcutsPage } from "@/components/settings/shortcuts-page";
+
+export default function ShortcutsSettingsRoute() {
+  return <ShortcutsPage />;
+}

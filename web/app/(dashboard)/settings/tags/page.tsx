@@ -1,0 +1,5 @@
+import { TagsPage } from "@/components/settings/tags-page";
+
+export default function TagsSettingsRoute() {
+  return <TagsPage />;
+}

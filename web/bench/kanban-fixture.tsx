@@ -1,0 +1,159 @@
+// Benchmark-only bundle: the real kanban page over the signed-in user's task list, and
+// beside it the same cards drawn as plain lists with no board logic (no grouping, no drop
+// targets, no drag sources, no range), so each figure of the board has its baseline.
+// `window.benchKanban` mounts either one and times it. Never part of the export.
+import { useState, type ReactNode } from "react";
+import { flushSync } from "react-dom";
+import { createRoot, type Root } from "react-dom/client";
+import { AppRouterContext } from "next/dist/shared/lib/app-router-context.shared-runtime";
+import { PathnameContext } from "next/dist/shared/lib/hooks-client-context.shared-runtime";
+
+import { KanbanPage } from "@/components/boards/kanban-page";
+import { RootProviders } from "@/components/layout/root-providers";
+import { TimelineDateProvider, TimelineDragProvider } from "@/components/layout/timeline-providers";
+import { TaskCard } from "@/components/tasks/task-card";
+import { ApiClient } from "@/lib/api/client";
+import { dayKeyInZone } from "@/lib/dates/day";
+import { getQueryClient } from "@/lib/query/provider";
+import { taskKeys, userSettingsKeys } from "@/lib/query/keys";
+import { columnTasks, indexTasksByDay, initialRange, rangeDays } from "@/lib/tasks/day-columns";
+import type { Task } from "@/lib/types";
+import { createStandInRouter } from "../e2e/fixtures/stand-in-router";
+
+const router = createStandInRouter(() => {});
+const ZONE = "Europe/Paris";
+const noop = () => {};
+
+/** Resolves once the frame after the current one has been painted. */
+const painted = () => new Promise<void>((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
+
+function Frame({ children }: { children: ReactNode }) {
+  return (
+    <AppRouterContext.Provider value={router}>
+      <PathnameContext.Provider value="/kanban">
+        <RootProviders>
+          <TimelineDateProvider>
+            <TimelineDragProvider>
+              <div style={{ height: "100vh" }}>{children}</div>
+            </TimelineDragProvider>
+          </TimelineDateProvider>
+        </RootProviders>
+      </PathnameContext.Provider>
+    </AppRouterContext.Provider>
+  );
+}
+
+interface PlainDay { key: string; tasks: Task[] }
+
+let movePlain: (taskId: string, toKey: string) => void = noop;
+let draggedId = "";
+let prependPlain: (days: PlainDay[]) => void = noop;
+
+/** The cards of the board, each day a plain list, moved by a native drop with a state change. */
+function PlainLists({ initial }: { initial: PlainDay[] }) {
+  const [days, setDays] = useState(initial);
+  movePlain = (taskId, toKey) =>
+    setDays((current) => {
+      const task = current.flatMap((day) => day.tasks).find((t) => t.id === taskId);
+      if (!task) return current;
+      return current.map((day) =>
+        day.key === toKey ? { ...day, tasks: [task, ...day.tasks] } : { ...day, tasks: day.tasks.filter((t) => t.id !== taskId) },
+      );
+    });
+  prependPlain = (added) => setDays((current) => [...added, ...current]);
+  return (
+    <div data-testid="plain-strip" className="h-full overflow-auto">
+      <div className="grid" style={{ gridTemplateColumns: `repeat(${days.length}, minmax(300px, 1fr))` }}>
+        {days.map((day) => (
+          <div
+            key={day.key}
+            data-testid="plain-day"
+            data-key={day.key}
+            className="flex flex-col gap-2 border-r p-3"
+            onDragOver={(event) => event.preventDefault()}
+            onDrop={(event) => {
+              event.preventDefault();
+              movePlain(draggedId, day.key);
+            }}
+          >
+            {day.tasks.map((task) => (
+              <div
+                key={task.id}
+                draggable
+                className="select-none"
+                onDragStart={(event) => {
+                  draggedId = task.id;
+                  event.dataTransfer.setData("text/plain", task.title);
+                }}
+              >
+                <TaskCard task={task} onToggleComplete={noop} onEdit={noop} onUpdateTag={noop} />
+              </div>
+            ))}
+          </div>
+        ))}
+      </div>
+    </div>
+  );
+}
+
+/** The days of a range with the cards the board shows on each, worked out before any timing. */
+function plainDays(tasks: Task[], days: Date[]): PlainDay[] {
+  const index = indexTasksByDay(tasks, ZONE);
+  const todayKey = dayKeyInZone(new Date(), ZONE) ?? "";
+  return days.map((date) => {
+    const key = dayKeyInZone(date, ZONE) ?? "";
+    return { key, tasks: columnTasks(index, key, key === todayKey) };
+  });
+}
+
+let root: Root | null = null;
+
+const benchKanban = {
+  async prefetch(): Promise<number> {
+    const client = getQueryClient();
+    const [tasks] = await Promise.all([
+      client.fetchQuery({ queryKey: taskKeys.all, queryFn: () => ApiClient.get<Task[]>("/api/tasks") }),
+      client.fetchQuery({ queryKey: userSettingsKeys.all, queryFn: () => ApiClient.get("/api/user/settings") }),
+    ]);
+    return tasks.length;
+  },
+  unmount() {
+    root?.unmount();
+    root = createRoot(document.getElementById("harness-root")!);
+  },
+  async mountBoard(): Promise<number> {
+    benchKanban.unmount();
+    const start = performance.now();
+    flushSync(() => root!.render(<Frame><KanbanPage /></Frame>));
+    await painted();
+    return performance.now() - start;
+  },
+  async mountPlain(): Promise<number> {
+    benchKanban.unmount();
+    const tasks = getQueryClient().getQueryData<Task[]>(taskKeys.all) ?? [];
+    const initial = plainDays(tasks, rangeDays(initialRange()));
+    const start = performance.now();
+    flushSync(() => root!.render(<Frame><PlainLists initial={initial} /></Frame>));
+    await painted();
+    return performance.now() - start;
+  },
+  /** The plain lists' week before the range, worked out ahead; then the time to draw it in front. */
+  async prependPlain(): Promise<number> {
+    const tasks = getQueryClient().getQueryData<Task[]>(taskKeys.all) ?? [];
+    const range = initialRange();
+    const week = plainDays(tasks, rangeDays({ start: new Date(range.start.getTime() - 7 * 86_400_000), end: new Date(range.start.getTime() - 86_400_000) }));
+    const start = performance.now();
+    flushSync(() => prependPlain(week));
+    await painted();
+    return performance.now() - start;
+  },
+  painted,
+};
+
+declare global {
+  interface Window {
+    benchKanban: typeof benchKanban;
+  }
+}
+
+window.benchKanban = benchKanban;

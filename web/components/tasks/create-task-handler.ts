@@ -1,0 +1,125 @@
+"use client";
+
+import { useEffect, useRef } from "react";
+
+import { useFocusModeOptional, type FocusModeValue } from "@/components/focus/focus-mode-context";
+import { getWindowLabel, type UnlistenFn } from "@/lib/bridge";
+import { BridgeEvents, emit, listenEvent, type EventOrigin } from "@/lib/bridge/events";
+import { useCreateTask } from "@/lib/queries/tasks";
+import type { Task, TaskCreate } from "@/lib/types";
+
+import { failureText, MAIN_WINDOW_SIGNED_OUT, readCreateTaskPayload, type TaskCreatedPayload } from "./quick-add-task";
+
+// The main window creates the tasks typed in the quick-add panel. The listener is installed
+// once per page and outlives the dashboard frame that installed it (the flags live on the
+// page's window object, which a remount of the frame does not reset); it creates through
+// whichever frame is mounted and signed in at the time of the event.
+
+interface TaskHandlerFlags {
+  __TAURI_TASK_HANDLER_ACTIVE__?: boolean;
+  __TAURI_TASK_HANDLER_UNLISTEN__?: UnlistenFn;
+  __TAURI_TASK_CREATION_IN_PROGRESS__?: boolean;
+}
+
+/** What a mounted, signed-in dashboard frame offers the listener. */
+interface MountedFrame {
+  create: (task: TaskCreate) => Promise<Task>;
+  focusMode: () => FocusModeValue | null;
+}
+
+let mountedFrame: MountedFrame | null = null;
+
+const flags = () => window as unknown as TaskHandlerFlags;
+
+function answer(payload: TaskCreatedPayload): Promise<void> {
+  return emit(BridgeEvents.TASK_CREATED, payload);
+}
+
+async function onCreateTask(payload: unknown, { sender }: EventOrigin): Promise<void> {
+  // Only the panel asks; every other sender is ignored without an answer, since "task-created"
+  // reaches every window and would release a panel that is waiting for its own.
+  if (sender !== "quick-add") return;
+  console.log("[tauri-task-handler] Received create-task event:", payload);
+  const page = flags();
+  if (page.__TAURI_TASK_CREATION_IN_PROGRESS__) {
+    console.log("[tauri-task-handler] Task creation already in progress, ignoring duplicate");
+    return;
+  }
+  page.__TAURI_TASK_CREATION_IN_PROGRESS__ = true;
+  try {
+    const request = readCreateTaskPayload(payload);
+    if ("error" in request) {
+      console.error("[tauri-task-handler] Failed to create task:", request.error);
+      await answer({ success: false, error: request.error });
+      return;
+    }
+    const frame = mountedFrame;
+    if (!frame) {
+      console.error("[tauri-task-handler] Failed to create task:", MAIN_WINDOW_SIGNED_OUT);
+      await answer({ success: false, error: MAIN_WINDOW_SIGNED_OUT });
+      return;
+    }
+    let created: Task;
+    try {
+      created = await frame.create(request.task);
+    } catch (error) {
+      console.error("[tauri-task-handler] Failed to create task:", error);
+      await answer({ success: false, error: failureText(error) });
+      return;
+    }
+    await answer({ success: true });
+    if (request.startFocus && created?.id) frame.focusMode()?.enterFocus(created.id, { startTimer: true });
+  } finally {
+    page.__TAURI_TASK_CREATION_IN_PROGRESS__ = false;
+  }
+}
+
+function installListener(): void {
+  const page = flags();
+  if (page.__TAURI_TASK_HANDLER_ACTIVE__) {
+    console.log("[tauri-task-handler] Listener already active, skipping");
+    return;
+  }
+  if (getWindowLabel() !== "main") return;
+  if (typeof page.__TAURI_TASK_HANDLER_UNLISTEN__ === "function") {
+    console.log("[tauri-task-handler] Cleaning up existing listener");
+    page.__TAURI_TASK_HANDLER_UNLISTEN__();
+  }
+  page.__TAURI_TASK_HANDLER_ACTIVE__ = true;
+  console.log("[tauri-task-handler] Setting up listener");
+  void listenEvent<unknown>(BridgeEvents.CREATE_TASK, (payload, origin) => {
+    void onCreateTask(payload, origin).catch((error) => console.error("[tauri-task-handler] Failed to create task:", error));
+  }).then((unlisten) => {
+    page.__TAURI_TASK_HANDLER_UNLISTEN__ = unlisten;
+  });
+}
+
+/**
+ * The dashboard frame's part of the quick-add panel's road: installs the page's one
+ * "create-task" listener (desktop build, main window) and, while this frame is signed in,
+ * lends it this frame's task creation and focus mode.
+ */
+export function useCreateTaskHandler({ enabled, signedIn }: { enabled: boolean; signedIn: boolean }) {
+  const create = useCreateTask();
+  const focusMode = useFocusModeOptional();
+  const createRef = useRef(create);
+  const focusRef = useRef(focusMode);
+  createRef.current = create;
+  focusRef.current = focusMode;
+
+  useEffect(() => {
+    if (enabled) installListener();
+  }, [enabled]);
+
+  useEffect(() => {
+    if (!enabled || !signedIn) return;
+    const frame: MountedFrame = {
+      create: (task) => createRef.current.mutateAsync(task),
+      focusMode: () => focusRef.current,
+    };
+    mountedFrame = frame;
+    return () => {
+      if (mountedFrame === frame) mountedFrame = null;
+    };
+  }, [enabled, signedIn]);
+}

@@ -1,0 +1,265 @@
+"use client";
+
+import * as React from "react";
+import { AlertTriangle, Calendar, Crown, ExternalLink, Pause, Play, Repeat, RotateCcw } from "lucide-react";
+
+import { useFocusModeOptional, type FocusModeValue } from "@/components/focus/focus-mode-context";
+import { TrackedTime } from "@/components/focus/tracked-time";
+import { INTEGRATION_PROVIDERS, isIntegrationProviderId } from "@/components/integrations/providers";
+import { useTimezone } from "@/components/layout/timezone-provider";
+import { AnimatedCheckbox } from "@/components/ui/animated-checkbox";
+import { Badge } from "@/components/ui/badge";
+import { Card } from "@/components/ui/card";
+import { SimpleTooltip } from "@/components/ui/tooltip";
+import { followExternalLink, safeExternalHref } from "@/lib/external-links";
+import { formatPlannedDuration, formatTrackedSeconds, plannedMinutes, taskDatePart, type LabelTone } from "@/lib/tasks/card-labels";
+import { htmlToText } from "@/lib/text";
+import type { Tag, Task } from "@/lib/types";
+import { cn } from "@/lib/utils";
+import { TagSelector } from "./tag-selector";
+
+export interface TaskCardActions {
+  onToggleComplete: (taskId: string, checked: boolean) => void;
+  onEdit: (taskId: string) => void;
+  onUpdateTag: (taskId: string, tagId: string | null) => void;
+  /** Passed by the lists; the card itself offers no delete. */
+  onDelete?: (taskId: string) => void;
+}
+
+export interface TaskCardProps extends TaskCardActions {
+  task: Task;
+  className?: string;
+}
+
+// Marks the card's own controls: a click on one (or in a menu it opened, whose
+// React events bubble here through the portal) is not a click on the card.
+const CONTROL = { "data-card-control": "" } as const;
+const stop = (event: React.SyntheticEvent) => event.stopPropagation();
+
+const TONE_CLASSES: Record<LabelTone, string> = {
+  overdue: "font-medium text-destructive",
+  urgent: "font-medium text-orange-500",
+  plain: "text-muted-foreground",
+};
+
+function isCardClick(event: React.MouseEvent<HTMLElement>): boolean {
+  const target = event.target as Node | null;
+  // Outside the card's own element: a portal's content (a menu, a tooltip) that React bubbled here.
+  if (!target || !event.currentTarget.contains(target)) return false;
+  return !(target instanceof Element && target.closest("[data-card-control]"));
+}
+
+/** Tracks whether the pointer is over the card for focus mode, and lets go when the card goes while under it. */
+function useHoverReport(focus: FocusModeValue | null, taskId: string) {
+  const hovered = React.useRef(false);
+  const setHoveredTask = focus?.setHoveredTask;
+  React.useEffect(
+    () => () => {
+      if (hovered.current) setHoveredTask?.(null);
+      hovered.current = false;
+    },
+    [setHoveredTask],
+  );
+  if (!setHoveredTask) return {};
+  return {
+    onPointerEnter: () => {
+      hovered.current = true;
+      setHoveredTask(taskId);
+    },
+    onPointerLeave: () => {
+      hovered.current = false;
+      setHoveredTask(null);
+    },
+  };
+}
+
+function FocusButton({ focus, task, focused, running }: { focus: FocusModeValue; task: Task; focused: boolean; running: boolean }) {
+  const label = running ? "Pause" : focused ? "Reprendre" : "Démarrer le focus (Espace)";
+  return (
+    <SimpleTooltip content={label}>
+      <button
+        type="button"
+        {...CONTROL}
+        aria-label={label}
+        onClick={(event) => {
+          event.stopPropagation();
+          if (focused) focus.toggleTimer();
+          else focus.enterFocus(task.id, { startTimer: true });
+        }}
+        className={cn(
+          "absolute left-0 top-1/2 inline-flex h-5 w-5 -translate-y-1/2 items-center justify-center rounded-full transition-opacity",
+          running ? "bg-green-500/15 text-green-600 dark:text-green-400" : "bg-secondary text-muted-foreground hover:text-foreground",
+          focused ? "opacity-100" : "opacity-0 focus-visible:opacity-100 group-hover/card:opacity-100",
+        )}
+      >
+        {running ? <Pause aria-hidden className="h-3 w-3" /> : <Play aria-hidden className="h-3 w-3" />}
+      </button>
+    </SimpleTooltip>
+  );
+}
+
+function TimeBadge({ task, focus, focused, running }: { task: Task; focus: FocusModeValue | null; focused: boolean; running: boolean }) {
+  const planned = formatPlannedDuration(plannedMinutes(task));
+  const tracked = task.trackedSeconds ?? 0;
+  const showTracked = focus !== null && (focused || tracked > 0);
+  return (
+    <Badge
+      variant="secondary"
+      data-testid="task-time"
+      className={cn(
+        "shrink-0 px-1.5 py-0 text-[10px] font-medium tabular-nums",
+        running ? "bg-green-500/15 text-green-700 hover:bg-green-500/15 dark:text-green-400" : "text-muted-foreground",
+      )}
+    >
+      {showTracked &&
+        (focused && focus ? (
+          <TrackedTime getSeconds={focus.getElapsedSeconds} running={running} format={formatTrackedSeconds} />
+        ) : (
+          <span>{formatTrackedSeconds(tracked)}</span>
+        ))}
+      {showTracked && "/"}
+      {planned}
+    </Badge>
+  );
+}
+
+function ImportMark({ task }: { task: Task }) {
+  if (!isIntegrationProviderId(task.externalSource)) return null;
+  const provider = INTEGRATION_PROVIDERS[task.externalSource];
+  const Icon = provider.icon;
+  let tooltip = task.externalKey && provider.showKey ? `${task.externalKey} — ${provider.title}` : provider.title;
+  if (task.externalSyncError) tooltip += ` — not synced: ${task.externalSyncError}`;
+  return (
+    <SimpleTooltip content={tooltip}>
+      <span data-testid="import-mark" aria-label={tooltip} className={cn("inline-flex items-center gap-0.5", provider.brandColorClassName)}>
+        <Icon size={12} />
+        {task.externalSyncError && <AlertTriangle aria-hidden className="h-3 w-3 text-amber-500" />}
+      </span>
+    </SimpleTooltip>
+  );
+}
+
+function DatePartView({ task }: { task: Task }) {
+  const zone = useTimezone();
+  const part = taskDatePart(task, zone);
+  if (!part) return null;
+  if (part.kind === "rollover") {
+    return (
+      <span data-testid="task-date" data-tone="overdue" className="inline-flex items-center gap-1 font-medium text-destructive">
+        <span className="relative inline-flex h-4 w-4 items-center justify-center" aria-label={`Rolled over ${part.count} times`}>
+          <RotateCcw aria-hidden className="absolute inset-0 h-4 w-4" />
+          <span className="relative text-[7px] font-bold leading-none">{part.count}</span>
+        </span>
+        {part.text}
+      </span>
+    );
+  }
+  const { label, highlight } = part;
+  return (
+    <span data-testid="task-date" data-tone={label.tone} className={cn("inline-flex items-center gap-1", TONE_CLASSES[label.tone])}>
+      {highlight ? (
+        <Crown aria-label="Highlight" className="h-3 w-3 text-orange-500" />
+      ) : (
+        <Calendar aria-hidden className="h-3 w-3" />
+      )}
+      {label.text}
+    </span>
+  );
+}
+
+/** One task in the lists and boards: complete it, open it, change its tag, focus on it. */
+export const TaskCard = React.memo(function TaskCard({ task, onToggleComplete, onEdit, onUpdateTag, className }: TaskCardProps) {
+  const focus = useFocusModeOptional();
+  const done = task.status === "done";
+  const focused = focus !== null && focus.focusedTaskId === task.id;
+  const running = focused && focus.isRunning;
+  const showFocusButton = focus !== null && !done;
+  const hover = useHoverReport(focus, task.id);
+
+  const sourceHref = task.externalUrl && !task.externalSource ? safeExternalHref(task.externalUrl) : null;
+  const description = task.description ? htmlToText(task.description) : "";
+  const pickTag = React.useCallback((tag: Tag | null) => onUpdateTag(task.id, tag?.id ?? null), [onUpdateTag, task.id]);
+
+  return (
+    <Card
+      data-testid="task-card"
+      data-task-id={task.id}
+      data-status={task.status}
+      onClick={(event) => {
+        if (isCardClick(event)) onEdit(task.id);
+      }}
+      {...hover}
+      className={cn(
+        "group/card flex cursor-pointer items-start gap-2.5 p-3 duration-200 animate-in fade-in-0 slide-in-from-bottom-2.5",
+        "transition-[box-shadow,transform] hover:-translate-y-0.5 hover:shadow-md",
+        className,
+      )}
+    >
+      <span {...CONTROL} onClick={stop} className="mt-px inline-flex">
+        <AnimatedCheckbox
+          checked={done}
+          onChange={(checked) => onToggleComplete(task.id, checked)}
+          className="h-5 w-5"
+          aria-label={done ? `Mark "${task.title}" as not done` : `Complete "${task.title}"`}
+        />
+      </span>
+
+      <div className={cn("flex min-w-0 flex-1 flex-col gap-1", done && "opacity-70")}>
+        <div className="relative flex min-w-0 items-center gap-1.5">
+          {showFocusButton && <FocusButton focus={focus} task={task} focused={focused} running={running} />}
+          <span
+            data-testid="task-title"
+            className={cn(
+              "min-w-0 flex-1 truncate text-sm leading-5 transition-[padding]",
+              done && "text-muted-foreground line-through",
+              showFocusButton && (focused ? "pl-6" : "group-hover/card:pl-6"),
+            )}
+          >
+            {task.title}
+          </span>
+          {sourceHref && (
+            <SimpleTooltip content="Open in source tool">
+              <a
+                {...CONTROL}
+                href={sourceHref}
+                target="_blank"
+                rel="noopener noreferrer"
+                aria-label="Open in source tool"
+                onClick={(event) => {
+                  event.stopPropagation();
+                  followExternalLink(event, sourceHref);
+                }}
+                className="inline-flex shrink-0 text-muted-foreground hover:text-foreground"
+              >
+                <ExternalLink aria-hidden className="h-3 w-3" />
+              </a>
+            </SimpleTooltip>
+          )}
+          <TimeBadge task={task} focus={focus} focused={focused} running={running} />
+        </div>
+
+        {description && (
+          <p data-testid="task-description" className="truncate text-xs text-muted-foreground">
+            {description}
+          </p>
+        )}
+
+        <div className="flex min-w-0 items-center gap-2 text-xs">
+          <ImportMark task={task} />
+          {task.seriesId && <Repeat role="img" aria-label="Tâche récurrente" className="h-3 w-3 shrink-0 text-muted-foreground" />}
+          <DatePartView task={task} />
+          <span
+            {...CONTROL}
+            onClick={stop}
+            className={cn(
+              "ml-auto min-w-0 transition-opacity",
+              !task.tag && "opacity-0 focus-within:opacity-80 group-hover/card:opacity-80",
+            )}
+          >
+            <TagSelector size="small" showNoTagOption selectedTag={task.tag} onSelectTag={pickTag} />
+          </span>
+        </div>
+      </div>
+    </Card>
+  );
+});

@@ -177,7 +177,8 @@ describe("desktop build: the quick-add panel and the main window", () => {
       setup: async (context) => {
         context.on("console", (message) => logs.push(message.text()));
       },
-      beforeLoad: (userId) => control("seed", { userId, tags: [DEFAULT_CONTEXT, WORK] }),
+      // A finished tutorial, so that the first page sends this account to the board.
+      beforeLoad: (userId) => control("seed", { userId, tags: [DEFAULT_CONTEXT, WORK], settings: { hasCompletedOnboarding: true } }),
     });
     desktop.shell.handle("hide_quick_add_window", () => null);
     desktop.shell.handle("focus_main_window", () => null);
@@ -204,7 +205,10 @@ describe("desktop build: the quick-add panel and the main window", () => {
       const title = unique("From the panel");
       await field.fill(title);
       await screenshot(panel, "quick-add-panel-light");
+      // The service answers slowly, so the second Enter lands while the first is still on its way.
+      await control("fault", { method: "POST", path: "/api/tasks$", delayMs: 1500, times: 1, userId: desktop.userId });
       await field.press("Enter");
+      await panel.getByRole("button", { name: "Creating..." }).waitFor();
       await field.press("Enter");
 
       await eventually(() => shell.callsOf("hide_quick_add_window").length, (n) => n === 1, "the panel hid");
@@ -360,14 +364,7 @@ describe("desktop build: the quick-add panel and the main window", () => {
       assert.equal(await field.inputValue(), title);
       assert.deepEqual(await postedTasks(title), []);
 
-      // Back on the dashboard: a second mount installs no second listener. The first page sends an
-      // account that never finished the tutorial to it, so this one has.
-      const settings = await fetch(new URL("/api/user/settings", serviceUrl()), {
-        method: "PATCH",
-        headers: { authorization: `Bearer ${desktop.token}`, "content-type": "application/json" },
-        body: JSON.stringify({ hasCompletedOnboarding: true }),
-      });
-      assert.equal(settings.status, 200);
+      // Back on the dashboard: a second mount installs no second listener.
       await main.getByRole("link", { name: "Retour à la connexion" }).click();
       await main.getByTestId("dashboard-frame").waitFor({ timeout: 20_000 });
       await field.press("Enter");

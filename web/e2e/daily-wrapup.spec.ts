@@ -72,10 +72,11 @@ describe("/daily-wrapup", () => {
   const cardIds = (testId: string) =>
     page.getByTestId(testId).locator("[data-testid=task-card]").evaluateAll((cards) => cards.map((c) => c.getAttribute("data-task-id")));
 
-  async function open(options: Parameters<typeof seed>[1] = {}, query = "") {
+  async function open(options: Parameters<typeof seed>[1] = {}, query = "", { leaves = false } = {}) {
     await control("seed", { userId, ...seed(prefix, options) });
     await page.goto(`${serviceUrl()}/daily-wrapup/${query}`);
-    await page.getByRole("heading", { name: "Daily Wrap Up" }).waitFor(SETTLED);
+    // A page that goes straight on elsewhere may never draw its heading.
+    if (!leaves) await page.getByRole("heading", { name: "Daily Wrap Up" }).waitFor(SETTLED);
   }
 
   before(async () => {
@@ -191,7 +192,7 @@ describe("/daily-wrapup", () => {
   });
 
   it("goes on to the planning in morning and evening modes, and reads a date that is not a day as today", async () => {
-    await open({ unfinished: false, mode: "morning", ritual: { wrapupCompletedAt: new Date().toISOString() } }, "?date=" + parisDay());
+    await open({ unfinished: false, mode: "morning", ritual: { wrapupCompletedAt: new Date().toISOString() } }, "?date=" + parisDay(), { leaves: true });
     await page.waitForURL(/\/daily-planning\/?$/, SETTLED);
 
     // Evening: completing goes on to tomorrow's planning.

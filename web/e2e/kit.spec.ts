@@ -137,6 +137,8 @@ describe("component kit in Chromium", () => {
     await page.waitForTimeout(250);
     await screenshot(page, "kit-date-picker");
     await page.keyboard.press("Escape");
+    // The inline picker is gone before the next one opens, so that its closing cannot take the new one's focus.
+    await grid.waitFor({ state: "detached" });
 
     // With the default portal the grid is outside the section.
     await page.getByRole("button", { name: "Mar 10, 2024" }).click();

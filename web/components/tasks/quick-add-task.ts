@@ -10,17 +10,8 @@ import type { Horizon, Tag, TaskCreate } from "@/lib/types";
 export const HORIZONS: readonly Horizon[] = ["next_3_days", "next_week", "next_month", "next_quarter", "next_year", "no_date"];
 export const HORIZON_LABELS: Readonly<Record<Horizon, string>> = deadlineBucketLabels;
 
-export const DURATION_OPTIONS: readonly { value: string; label: string }[] = [
-  { value: "15", label: "15 min" },
-  { value: "30", label: "30 min" },
-  { value: "45", label: "45 min" },
-  { value: "60", label: "1 hour" },
-  { value: "90", label: "1.5 hours" },
-  { value: "120", label: "2 hours" },
-  { value: "180", label: "3 hours" },
-  { value: "240", label: "4 hours" },
-  { value: "480", label: "8 hours" },
-];
+// The same durations as the task dialog.
+export { DURATION_OPTIONS } from "./task-form";
 
 /** How long the panel waits for the main window's answer before it gives up (keeping what was typed). */
 export const MAIN_WINDOW_ANSWER_TIMEOUT_MS = 15_000;

@@ -25,17 +25,9 @@ export function availablePanels(
   return views.filter((panel) => panel.id !== "daily-tasks");
 }
 
-/**
- * Whether the active panel must be withdrawn: it has a view but the settings no longer offer it.
- * A stored panel this build has no view for stays stored; it simply takes no room.
- */
-export function isWithdrawnPanel(
-  active: RightPanelId | null,
-  views: readonly RightPanelDefinition[],
-  available: readonly RightPanelDefinition[],
-): boolean {
-  if (active === null) return false;
-  return views.some((panel) => panel.id === active) && !available.some((panel) => panel.id === active);
+/** Whether the active panel must be withdrawn: one is chosen but the settings no longer offer it. */
+export function isWithdrawnPanel(active: RightPanelId | null, available: readonly RightPanelDefinition[]): boolean {
+  return active !== null && !available.some((panel) => panel.id === active);
 }
 
 /** The definition of the active panel when it is shown, else null. */

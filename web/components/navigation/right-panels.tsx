@@ -1,9 +1,10 @@
 "use client";
 
-import { ClipboardList, ListTodo } from "lucide-react";
+import { CalendarClock, ClipboardList, ListTodo } from "lucide-react";
 import { useEffect, useMemo } from "react";
 
 import { BacklogPanel } from "@/components/backlog/backlog-page";
+import { LazyTimeline } from "@/components/calendar/lazy-timeline";
 import { IntegrationPanel } from "@/components/integrations/integration-panel";
 import { INTEGRATION_PROVIDERS } from "@/components/integrations/providers";
 import { useRightSidebar } from "@/components/layout/right-sidebar";
@@ -21,14 +22,18 @@ import {
   type RightPanelDefinition,
 } from "./right-panel-views";
 
-/**
- * The side panels of the rail, in rail order: the day's tasks, the backlog, then the integrations
- * section. The timeline's panel is not offered yet: a stored "timeline" keeps its place and takes no room.
- */
+// The timeline with its defaults: one day, the dashboard's shared day, its own header. Its grid
+// library is fetched the first time the panel is drawn, and never into the static pages.
+const TimelinePanel = () => <LazyTimeline />;
 const JiraPanel = () => <IntegrationPanel provider={INTEGRATION_PROVIDERS.jira} />;
 const NotionPanel = () => <IntegrationPanel provider={INTEGRATION_PROVIDERS.notion} />;
 
+/**
+ * The side panels of the rail, in rail order: the timeline, the day's tasks, the backlog, then the
+ * integrations section.
+ */
 export const RIGHT_PANEL_VIEWS: readonly RightPanelDefinition[] = [
+  { id: "timeline", title: "Timeline", icon: CalendarClock, content: TimelinePanel },
   { id: "daily-tasks", title: "Daily tasks", icon: ListTodo, content: DailyTasksPanel },
   { id: "backlog", title: "Backlog", icon: ClipboardList, content: BacklogPanel },
   { id: "jira", title: "Jira", icon: INTEGRATION_PROVIDERS.jira.icon, content: JiraPanel, section: "integrations", integrationProvider: "jira" },
@@ -45,7 +50,7 @@ export function useAvailablePanels(): RightPanelDefinition[] {
 export function useShownRightPanel(): RightPanelDefinition | null {
   const { activePanel, setActivePanel } = useRightSidebar();
   const available = useAvailablePanels();
-  const withdrawn = isWithdrawnPanel(activePanel, RIGHT_PANEL_VIEWS, available);
+  const withdrawn = isWithdrawnPanel(activePanel, available);
   useEffect(() => {
     if (withdrawn) setActivePanel(null);
   }, [withdrawn, setActivePanel]);

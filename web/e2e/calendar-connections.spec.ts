@@ -7,6 +7,7 @@ import type { Browser, BrowserContext, Page } from "playwright-core";
 import { clearToasts, signedInWebUser } from "./support/accounts.ts";
 import { control, launchBrowser, openContext, screenshot, serviceUrl } from "./support/browser.ts";
 import { openDesktop, type DesktopFrame } from "./support/desktop.ts";
+import { startWithRightPanel } from "./support/right-panel.ts";
 
 const url = (path: string) => `${serviceUrl()}${path}`;
 const SETTLED = { timeout: 10_000 };
@@ -84,6 +85,8 @@ describe("web build: /settings/calendars", () => {
   before(async () => {
     browser = await launchBrowser();
     context = await openContext(browser);
+    // The page's own syncs alone: a side panel's timeline would sync too, and open its expired-calendar dialog.
+    await startWithRightPanel(context);
     page = await context.newPage();
     ({ id: userId, sessionCookie } = await signedInWebUser(page, "Calendar Owner"));
   });
@@ -273,6 +276,7 @@ describe("desktop build: connecting through the default browser", () => {
     browser = await launchBrowser();
     desktop = await openDesktop(browser, {
       paths: { main: "/settings/calendars/" },
+      setup: (context) => startWithRightPanel(context),
       beforeLoad: (id) => seedConnections(id, [{ id: "work", name: "Work" }, { id: "team", name: "Team", needsReauth: true }]),
     });
     desktop.shell.handle("plugin:shell|open", (args) => {

@@ -8,6 +8,7 @@ import type { Browser, BrowserContext, Page } from "playwright-core";
 import { PASSWORD, signInContext, verifiedUser } from "./support/accounts.ts";
 import { control, launchBrowser, screenshot, serviceUrl } from "./support/browser.ts";
 import { HARNESS_PATH, loadFixture, serveHarness } from "./support/harness.ts";
+import { startWithRightPanel } from "./support/right-panel.ts";
 
 const url = (path: string) => `${serviceUrl()}${path}`;
 const SETTLED = { timeout: 10_000 };
@@ -91,6 +92,8 @@ for (const timezoneId of ["America/Los_Angeles", "Asia/Tokyo"]) {
       userId = user.id;
       context = await browser.newContext({ viewport: { width: 1280, height: 900 }, locale: "en-US", timezoneId });
       await serveHarness(context);
+      // The page's own timeline alone: its syncs are counted, its entries looked up by title.
+      await startWithRightPanel(context);
       await signInContext(context, user.email, PASSWORD);
       const session = (await context.cookies()).find((c) => c.name === "quorvel.session-token");
       assert.ok(session, "signed in");

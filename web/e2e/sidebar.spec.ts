@@ -2,10 +2,10 @@
 // against the real dev-service (web build).
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
-import type { Browser, BrowserContext, Page } from "playwright-core";
+import type { Browser, BrowserContext, Locator, Page } from "playwright-core";
 import { PASSWORD, signInContext, verifiedUser } from "./support/accounts.ts";
-import { control, launchBrowser, serviceUrl } from "./support/browser.ts";
-import { screenshotBothThemes } from "./support/web-account.ts";
+import { control, launchBrowser, screenshot, serviceUrl } from "./support/browser.ts";
+import { screenshotBothThemes, type LoggedRequest } from "./support/web-account.ts";
 
 const url = (path: string) => `${serviceUrl()}${path}`;
 const LOCAL_SETTINGS = "quorvel-user-settings";
@@ -94,6 +94,112 @@ describe("right panel rail", () => {
   before(async () => { browser = await launchBrowser(); });
   after(async () => { await browser.close(); });
 
+  // A fixed morning in Paris, so that the seeded day is today whatever the real date.
+  const MORNING = "2025-03-05T08:30:00+01:00";
+  const TODAY = { startDate: "2025-03-04T23:00:00.000Z", endDate: "2025-03-05T22:59:59.999Z" };
+  const calendarEvent = (id: string, title: string, start: string, end: string) => ({
+    id, title, description: null, startTime: new Date(start).toISOString(), endTime: new Date(end).toISOString(), isAllDay: false,
+    taskId: null, externalId: null, externalRecurringId: null, source: "quorvel", color: null, isTimeTracking: false, isCompleted: false,
+  });
+
+  /** A new account (nothing stored in the browser) with events on the day before, the day and the day after, at MORNING. */
+  async function accountWithEvents(settings: Record<string, unknown>) {
+    const { context, id } = await account(browser, settings, "Timeline Tester");
+    const p = id.slice(0, 8);
+    await control("seed", {
+      userId: id,
+      calendarEvents: [
+        calendarEvent(`${p}-retro`, "Yesterday's retro", "2025-03-04T16:00:00+01:00", "2025-03-04T17:00:00+01:00"),
+        calendarEvent(`${p}-standup`, "Standup", "2025-03-05T09:00:00+01:00", "2025-03-05T09:30:00+01:00"),
+        calendarEvent(`${p}-review`, "Design review", "2025-03-05T14:00:00+01:00", "2025-03-05T15:00:00+01:00"),
+        calendarEvent(`${p}-call`, "Tomorrow's call", "2025-03-06T09:00:00+01:00", "2025-03-06T10:00:00+01:00"),
+      ],
+    });
+    const session = (await context.cookies()).find((c) => c.name === "quorvel.session-token");
+    assert.ok(session, "signed in");
+    const syncs = async () =>
+      (await control<LoggedRequest[]>("requests"))
+        .filter((r) => r.method === "POST" && r.path === "/api/calendar-sync" && (r.headers.cookie ?? "").includes(session.value))
+        .map((r) => JSON.parse(r.body) as unknown);
+    const page = await context.newPage();
+    await page.clock.install({ time: new Date(MORNING) });
+    return { context, page, syncs };
+  }
+
+  const columnDays = (area: Locator) =>
+    area.locator(".fc-timegrid-col[data-date]").evaluateAll((cols) => cols.map((col) => (col as HTMLElement).dataset.date));
+  const entryTitles = async (area: Locator) =>
+    (await area.locator("[data-testid=timeline-entry] .timeline-entry__text").allInnerTexts()).sort();
+
+  it("opens a new account on the Timeline panel: today's events, one day, its header; its button closes it for good; the planning opens it", async () => {
+    const { context, page, syncs } = await accountWithEvents({});
+    await page.goto(url("/kanban/"));
+    await page.getByTestId("dashboard-frame").waitFor({ timeout: 15_000 });
+    const host = page.getByTestId("right-panel-host");
+    const button = page.getByTestId("right-panel-rail").getByRole("button", { name: "Timeline" });
+    await host.locator("[data-testid=timeline-entry]").first().waitFor({ timeout: 15_000 });
+    assert.equal(await host.getAttribute("data-panel"), "timeline");
+    assert.equal(await button.getAttribute("aria-pressed"), "true");
+    assert.equal(await storedPanel(page), undefined, "nothing stored: the default");
+    assert.deepEqual(await columnDays(host), ["2025-03-05"]);
+    assert.deepEqual(await entryTitles(host), ["Design review", "Standup"]);
+    // Its own header: the day between the day buttons, in the primary colour for today.
+    const day = host.getByRole("button", { name: "Previous day" }).locator("xpath=following-sibling::div[1]");
+    assert.equal(await day.innerText(), "Wed\n5");
+    assert.match((await day.getAttribute("class")) ?? "", /\btext-primary\b/);
+    assert.equal(await host.getByRole("button", { name: "Next day" }).count(), 1);
+    await page.waitForLoadState("networkidle");
+    assert.deepEqual(await syncs(), [TODAY], "one sync, for the shown day");
+    await screenshotBothThemes(page, "rail-timeline");
+
+    await button.click();
+    await host.waitFor({ state: "detached" });
+    assert.equal(await page.getByTestId("right-panel-handle").count(), 0);
+    assert.equal(await storedPanel(page), null);
+    await page.reload();
+    await page.getByTestId("dashboard-frame").waitFor({ timeout: 15_000 });
+    await page.getByTestId("kanban").waitFor();
+    await page.waitForLoadState("networkidle");
+    assert.equal(await host.count(), 0);
+    assert.equal(await button.getAttribute("aria-pressed"), "false");
+    assert.equal((await syncs()).length, 1, "no timeline, no sync");
+
+    // The daily planning puts the timeline back, on the planned day.
+    await page.getByTestId("sidebar").getByRole("link", { name: "Daily Planning" }).click();
+    await host.locator("[data-testid=timeline-entry]").first().waitFor();
+    assert.equal(await host.getAttribute("data-panel"), "timeline");
+    assert.deepEqual(await entryTitles(host), ["Design review", "Standup"]);
+    assert.equal(await storedPanel(page), "timeline");
+    await context.close();
+  });
+
+  it("on /calendar draws the panel's one-day timeline beside the page's, each syncing its own range, and they move together", async () => {
+    const { context, page, syncs } = await accountWithEvents({ calendarViewEnabled: true, calendarDaysVisible: 3 });
+    await page.goto(url("/calendar/"));
+    await page.getByTestId("dashboard-frame").waitFor({ timeout: 15_000 });
+    const host = page.getByTestId("right-panel-host");
+    const calendar = page.getByTestId("page-box");
+    await host.locator("[data-testid=timeline-entry]").first().waitFor({ timeout: 15_000 });
+    await calendar.locator("[data-testid=timeline-entry]").first().waitFor();
+    assert.deepEqual(await columnDays(calendar), ["2025-03-05", "2025-03-06", "2025-03-07"]);
+    assert.deepEqual(await columnDays(host), ["2025-03-05"]);
+    assert.deepEqual(await entryTitles(calendar), ["Design review", "Standup", "Tomorrow's call"]);
+    assert.deepEqual(await entryTitles(host), ["Design review", "Standup"]);
+    await page.waitForLoadState("networkidle");
+    const bySpan = (list: unknown[]) => [...list].sort((a, b) => JSON.stringify(a).localeCompare(JSON.stringify(b)));
+    assert.deepEqual(bySpan(await syncs()), [TODAY, { startDate: TODAY.startDate, endDate: "2025-03-07T22:59:59.999Z" }]);
+    await screenshot(page, "rail-timeline-on-calendar");
+
+    // The panel's next day is the shared day: the page's grid starts there too.
+    await host.getByRole("button", { name: "Next day" }).click();
+    await host.locator("[data-testid=timeline-entry]", { hasText: "Tomorrow's call" }).waitFor();
+    assert.deepEqual(await columnDays(host), ["2025-03-06"]);
+    await page.waitForFunction(() =>
+      document.querySelector("[data-testid=page-box] .fc-timegrid-col[data-date]")?.getAttribute("data-date") === "2025-03-06");
+    assert.deepEqual(await columnDays(calendar), ["2025-03-06", "2025-03-07", "2025-03-08"]);
+    await context.close();
+  });
+
   it("pressing the open panel closes it, and a reload keeps it closed", async () => {
     const { context } = await account(browser, { calendarViewEnabled: true });
     await context.addInitScript(
@@ -128,10 +234,10 @@ describe("right panel rail", () => {
     await context.close();
   });
 
-  it("without the calendar view offers no daily tasks panel and withdraws a stored one; an unknown-view panel stays stored", async () => {
+  it("without the calendar view offers no daily tasks panel and withdraws a stored one; the timeline stays offered", async () => {
     const cases: [string, string, string | null][] = [
       ["a stored daily tasks panel is withdrawn", "daily-tasks", null],
-      ["a panel this build has no view for keeps its place in storage", "timeline", "timeline"],
+      ["a stored timeline stays open", "timeline", "timeline"],
     ];
     for (const [name, stored, expected] of cases) {
       const { context } = await account(browser, { calendarViewEnabled: false });
@@ -145,14 +251,19 @@ describe("right panel rail", () => {
         ([key, want]) => JSON.parse(localStorage.getItem(key) ?? "{}").rightSidebarActivePanel === want,
         [LOCAL_SETTINGS, expected] as const,
       );
-      assert.equal(await page.getByTestId("right-panel-host").count(), 0, name);
       const offered = await page.getByTestId("right-panel-rail").getByRole("button").evaluateAll((buttons) => buttons.map((b) => b.getAttribute("aria-label")));
-      assert.deepEqual(offered, ["Backlog", "Jira", "Notion"], name);
+      assert.deepEqual(offered, ["Timeline", "Backlog", "Jira", "Notion"], name);
       assert.equal(await page.getByTestId("sidebar").getByRole("link", { name: "Calendar" }).count(), 0, name);
-      // The page takes the whole group.
-      const group = (await page.locator("[data-group]").boundingBox())!;
-      const box = (await page.getByTestId("page-box").boundingBox())!;
-      assert.ok(Math.abs(group.width - box.width) <= 1, `${name}: page ${box.width} of ${group.width}`);
+      if (expected === null) {
+        assert.equal(await page.getByTestId("right-panel-host").count(), 0, name);
+        // The page takes the whole group.
+        const group = (await page.locator("[data-group]").boundingBox())!;
+        const box = (await page.getByTestId("page-box").boundingBox())!;
+        assert.ok(Math.abs(group.width - box.width) <= 1, `${name}: page ${box.width} of ${group.width}`);
+      } else {
+        await page.getByTestId("right-panel-host").getByTestId("timeline-grid").waitFor();
+        assert.equal(await page.getByTestId("right-panel-host").getAttribute("data-panel"), expected, name);
+      }
       await context.close();
     }
   });

@@ -46,17 +46,18 @@ async function onCreateTask(payload: unknown, { sender }: EventOrigin): Promise<
     return;
   }
   page.__TAURI_TASK_CREATION_IN_PROGRESS__ = true;
+  let sent: Promise<void> | undefined;
   try {
     const request = readCreateTaskPayload(payload);
     if ("error" in request) {
       console.error("[tauri-task-handler] Failed to create task:", request.error);
-      await answer({ success: false, error: request.error });
+      sent = answer({ success: false, error: request.error });
       return;
     }
     const frame = mountedFrame;
     if (!frame) {
       console.error("[tauri-task-handler] Failed to create task:", MAIN_WINDOW_SIGNED_OUT);
-      await answer({ success: false, error: MAIN_WINDOW_SIGNED_OUT });
+      sent = answer({ success: false, error: MAIN_WINDOW_SIGNED_OUT });
       return;
     }
     let created: Task;
@@ -64,13 +65,16 @@ async function onCreateTask(payload: unknown, { sender }: EventOrigin): Promise<
       created = await frame.create(request.task);
     } catch (error) {
       console.error("[tauri-task-handler] Failed to create task:", error);
-      await answer({ success: false, error: failureText(error) });
+      sent = answer({ success: false, error: failureText(error) });
       return;
     }
-    await answer({ success: true });
+    sent = answer({ success: true });
     if (request.startFocus && created?.id) frame.focusMode()?.enterFocus(created.id, { startTimer: true });
   } finally {
+    // Free again once the answer is on its way, not once the shell has confirmed it: the panel may
+    // send its next task the moment it hears the answer, which a busy main window would then drop.
     page.__TAURI_TASK_CREATION_IN_PROGRESS__ = false;
+    await sent;
   }
 }
 

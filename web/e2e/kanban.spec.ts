@@ -13,6 +13,11 @@ import { control, launchBrowser, screenshot, serviceUrl } from "./support/browse
 // day helpers are exercised with two clocks that differ; days computed here are the browser's.
 process.env.TZ = "UTC";
 
+// The pages run at midday UTC of the real day: at any hour of the run, the machine's day and the
+// user's Paris day are then the same day (in the last hour before UTC midnight Paris is a day ahead).
+const MIDDAY = new Date();
+MIDDAY.setUTCHours(12, 0, 0, 0);
+
 interface LoggedRequest { method: string; path: string; body: string }
 
 const base = {
@@ -57,7 +62,7 @@ describe("kanban of days (web build)", () => {
     const page = await context.newPage();
     const errors: string[] = [];
     page.on("pageerror", (error) => errors.push(String(error)));
-    if (options.clock) await page.clock.setFixedTime(options.clock);
+    await page.clock.setFixedTime(options.clock ?? MIDDAY);
     await page.goto(`${serviceUrl()}/kanban/`);
     await columns(page).first().waitFor({ timeout: 20_000 });
     return { context, page, errors };
@@ -106,7 +111,7 @@ describe("kanban of days (web build)", () => {
   it("shows 29 days with today at the left, grows by a week near either end, and Today brings back 29", async () => {
     const user = await account({});
     const { page, errors } = await open(user);
-    const today = startOfDay(new Date());
+    const today = startOfDay(MIDDAY);
     assert.equal(await columns(page).count(), 29);
     assert.equal(await leftEdgeDay(page), today.toISOString());
     assert.equal(await column(page, today).getAttribute("data-today"), "true");
@@ -147,7 +152,7 @@ describe("kanban of days (web build)", () => {
   });
 
   it("places tasks by the user's zone: done on their completion day, overdue plain tasks in today, highlights and series left behind", async () => {
-    const today = startOfDay(new Date());
+    const today = startOfDay(MIDDAY);
     const at = (day: Date, hours: number) => new Date(day.getTime() + hours * 3_600_000).toISOString();
     const monday = addDays(today, -2);
     const tuesday = addDays(today, -1);
@@ -199,7 +204,7 @@ describe("kanban of days (web build)", () => {
 
   it("a failed move puts the card back and says so", async () => {
     const id = `fail-${Date.now().toString(36)}`;
-    const today = startOfDay(new Date());
+    const today = startOfDay(MIDDAY);
     const user = await account({ tasks: [{ id, title: "Stubborn", scheduledDate: new Date(today.getTime() + 9 * 3_600_000).toISOString() }] });
     const { page } = await open(user);
     await control("fault", { method: "PATCH", path: "/api/tasks", status: 500, body: { error: "boom" }, userId: user.id });
@@ -213,7 +218,7 @@ describe("kanban of days (web build)", () => {
 
   it("moving a task with its own events today onto tomorrow asks first; deleting the events sends their ids", async () => {
     const id = `ev-${Date.now().toString(36)}`;
-    const today = startOfDay(new Date());
+    const today = startOfDay(MIDDAY);
     const hour = (h: number) => new Date(today.getTime() + h * 3_600_000).toISOString();
     const user = await account({
       tasks: [{ id, title: "With a slot", scheduledDate: hour(9) }],

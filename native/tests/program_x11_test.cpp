@@ -672,7 +672,9 @@ TEST_F(TheProgram, TheCalendarPageDrawsTheDemoEventsOnItsGridAndTheShellSyncsOnR
             auto shown = entries();
             return shown.find("Team sync") != std::string::npos && shown.find("Company holiday") != std::string::npos;
         }, 45s)) << "the grid shows " << entries() << " at " << page_uri("main");
-        EXPECT_EQ(evaluate("main", "document.querySelectorAll('.fc-timegrid-col[data-date]').length"), "3");
+        // The page's own grid holds three days; the side panel beside it shows its one-day timeline.
+        EXPECT_EQ(evaluate("main", "document.querySelectorAll('[data-testid=\"page-box\"] .fc-timegrid-col[data-date]').length"), "3");
+        EXPECT_EQ(evaluate("main", "document.querySelectorAll('[data-testid=\"right-panel-host\"] .fc-timegrid-col[data-date]').length"), "1");
         EXPECT_NE(service.requests("/api/calendar-sync").find("POST /api/calendar-sync 200"), std::string::npos)
             << "the page never synced its range";
         spin_for(500ms);

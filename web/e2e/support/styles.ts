@@ -1,6 +1,6 @@
 /**
  * The global stylesheet compiled by Tailwind over the sources of web/ and of the
- * test pages (e2e/kit, e2e/fixtures), with the Inter files of the font package
+ * test pages (e2e/kit, e2e/fixtures, bench), with the Inter files of the font package
  * inlined, so a test page can take it as one <style> on any origin.
  */
 import { readFileSync } from "node:fs";
@@ -17,7 +17,7 @@ async function compile(): Promise<string> {
   const result = await postcss([
     tailwindcss({
       ...tailwindConfig,
-      content: ["components", "lib", "e2e/kit", "e2e/fixtures"].map((dir) => join(webRoot, dir, "**/*.{ts,tsx}")),
+      content: ["components", "lib", "e2e/kit", "e2e/fixtures", "bench"].map((dir) => join(webRoot, dir, "**/*.{ts,tsx}")),
     }),
   ]).process(readFileSync(from, "utf8"), { from });
   const faces = FONT_WEIGHTS.map((weight) => {

@@ -9,6 +9,7 @@ import { AppRouterContext } from "next/dist/shared/lib/app-router-context.shared
 import { PathnameContext } from "next/dist/shared/lib/hooks-client-context.shared-runtime";
 
 import { KanbanPage } from "@/components/boards/kanban-page";
+import { FocusModeContext, type FocusModeValue } from "@/components/focus/focus-mode-context";
 import { RootProviders } from "@/components/layout/root-providers";
 import { TimelineDateProvider, TimelineDragProvider } from "@/components/layout/timeline-providers";
 import { TaskCard } from "@/components/tasks/task-card";
@@ -24,6 +25,13 @@ const router = createStandInRouter(() => {});
 const ZONE = "Europe/Paris";
 const noop = () => {};
 
+// The dashboard always runs focus mode, so its cards carry the focus button and its tooltip; idle here.
+const idleFocus: FocusModeValue = {
+  focusedTask: null, focusedTaskId: null, isOverlayOpen: false, isRunning: false, enterFocus: noop, openOverlay: noop,
+  exitOverlay: noop, toggleTimer: noop, completeFocusedTask: noop, dismissFocus: noop, setHoveredTask: noop,
+  getElapsedSeconds: () => 0, adjustTrackedSeconds: noop,
+};
+
 /** Resolves once the frame after the current one has been painted. */
 const painted = () => new Promise<void>((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
 
@@ -34,7 +42,9 @@ function Frame({ children }: { children: ReactNode }) {
         <RootProviders>
           <TimelineDateProvider>
             <TimelineDragProvider>
-              <div style={{ height: "100vh" }}>{children}</div>
+              <FocusModeContext.Provider value={idleFocus}>
+                <div style={{ height: "100vh" }}>{children}</div>
+              </FocusModeContext.Provider>
             </TimelineDragProvider>
           </TimelineDateProvider>
         </RootProviders>

@@ -76,13 +76,16 @@ describe("task cards (web build, fixed clock)", () => {
     await browser?.close();
   });
 
-  async function open(options: MountOptions = {}, now = NOW): Promise<{ page: Page; errors: string[] }> {
+  async function open(options: MountOptions = {}, now = NOW): Promise<{ page: Page; errors: string[]; requests: string[] }> {
     await control("seed", { userId, ...seedTasks(prefix) });
     const page = await context.newPage();
     // Tall enough that every card and the drop zone are on screen.
     await page.setViewportSize({ width: 1000, height: 1200 });
     const errors: string[] = [];
     page.on("pageerror", (error) => errors.push(String(error)));
+    // What the page asks of the service, as "GET /api/tags".
+    const requests: string[] = [];
+    page.on("request", (request) => requests.push(`${request.method()} ${new URL(request.url()).pathname}`));
     await page.clock.setFixedTime(now);
     await page.goto(new URL(HARNESS_PATH, serviceUrl()).toString());
     // next-auth reads process.env, which Next's own bundles provide.
@@ -105,7 +108,7 @@ describe("task cards (web build, fixed clock)", () => {
       if (i === 99) assert.fail(`cards still moving: ${states.join(", ")}`);
       await page.waitForTimeout(100);
     }
-    return { page, errors };
+    return { page, errors, requests };
   }
 
   const card = (page: Page, name: string): Locator => page.locator(`[data-testid=task-card][data-task-id="${id(name)}"]`);
@@ -191,6 +194,85 @@ describe("task cards (web build, fixed clock)", () => {
     assert.deepEqual(JSON.parse((await patches(id("sixty-five")))[1].body), { id: id("sixty-five"), tagId: null });
     assert.deepEqual(await page.evaluate(() => window.taskCards.state.edits), [id("today")], "no further edit");
     assert.deepEqual(errors, []);
+    await page.close();
+  });
+
+  it("mounts a card's tag menu and tooltips when the card is first visited, drawn the same before and after", async () => {
+    const { page, errors, requests } = await open({ focus: { focusedTaskId: null, running: false } });
+    const tagReads = () => requests.filter((request) => request === "GET /api/tags").length;
+    // The trigger as drawn: every attribute but the menu's generated id, the label inside, and
+    // its box within the card (the card itself may still be settling from its hover lift).
+    const trigger = (name: string) =>
+      card(page, name).getByRole("combobox").evaluate((el) => {
+        const box = el.getBoundingClientRect();
+        const within = el.closest("[data-testid=task-card]")!.getBoundingClientRect();
+        return {
+          attributes: Object.fromEntries([...el.attributes].filter((a) => a.name !== "aria-controls").map((a) => [a.name, a.value])),
+          html: el.innerHTML,
+          box: [box.left - within.left, box.top - within.top, box.width, box.height].map((n) => n.toFixed(1)),
+        };
+      });
+    const before = { tagged: await trigger("overdue"), untagged: await trigger("sixty-five") };
+    await page.waitForTimeout(300);
+    assert.equal(tagReads(), 0, "no card asks for the tags before it is visited");
+
+    // Visited, then left: the real selector stands where the stand-in was, drawn alike.
+    for (const name of ["overdue", "sixty-five"]) {
+      await card(page, name).hover();
+      await page.mouse.move(2, 2);
+    }
+    await until(async () => tagReads() > 0);
+    assert.equal(tagReads(), 1, "the visited cards' selectors share one read");
+    assert.deepEqual({ tagged: await trigger("overdue"), untagged: await trigger("sixty-five") }, before);
+
+    // A press straight after entering a card lands on the real selector.
+    await card(page, "horizon").getByRole("combobox").click();
+    await page.getByRole("option", { name: "Work" }).waitFor();
+    await page.keyboard.press("Escape");
+    await page.getByRole("listbox").waitFor({ state: "detached" });
+
+    // The keyboard focus that lands on a stand-in is handed to the selector, which opens with Enter.
+    await card(page, "today").getByRole("combobox").focus();
+    assert.equal(await card(page, "today").getByRole("combobox").evaluate((el) => el === document.activeElement), true);
+    await page.keyboard.press("Enter");
+    await page.getByRole("option", { name: "No tag" }).waitFor();
+    await page.keyboard.press("Escape");
+
+    // The tooltips come with the visit.
+    const cases: [string, Locator, string][] = [
+      ["jira", card(page, "jira").getByTestId("import-mark"), "QV-12 — Jira — not synced: Transition refused"],
+      ["doc-link", card(page, "doc-link").getByRole("link", { name: "Open in source tool" }), "Open in source tool"],
+      ["today", card(page, "today").getByRole("button", { name: "Démarrer le focus (Espace)" }), "Démarrer le focus (Espace)"],
+    ];
+    for (const [name, target, text] of cases) {
+      await card(page, name).hover();
+      await target.hover();
+      await page.getByRole("tooltip").filter({ hasText: text }).waitFor();
+      // Away in steps: the tooltip stays while the pointer may still be heading for it.
+      await page.mouse.move(2, 2, { steps: 5 });
+      await page.getByRole("tooltip").waitFor({ state: "detached" });
+    }
+    assert.deepEqual(await page.evaluate(() => window.taskCards.state.edits), [], "none of it opened a task");
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+
+  it("holds each card's place out of sight at the height it is drawn with", async () => {
+    const { page } = await open();
+    // Cards with and without a description line, done or not, tagged or not, with marks and badges.
+    const heights = await page.evaluate(() =>
+      [...document.querySelectorAll<HTMLElement>("[data-testid=task-card]")].map((el) => {
+        const style = getComputedStyle(el);
+        return {
+          id: el.dataset.taskId,
+          skipsUnseen: style.contentVisibility === "auto",
+          reserved: style.containIntrinsicBlockSize,
+          drawn: `auto ${el.offsetHeight}px`,
+        };
+      }),
+    );
+    assert.ok(heights.some((h) => h.id === id("hostile")) && heights.some((h) => h.id === id("today")));
+    for (const { id: taskId, skipsUnseen, reserved, drawn } of heights) assert.deepEqual({ skipsUnseen, reserved }, { skipsUnseen: true, reserved: drawn }, taskId);
     await page.close();
   });
 

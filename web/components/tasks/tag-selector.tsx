@@ -2,7 +2,7 @@
 
 import * as React from "react";
 import { Settings } from "lucide-react";
-import { Select, SelectContent, SelectItem, SelectTrigger } from "@/components/ui/select";
+import { Select, SelectContent, SelectItem, SelectTrigger, SelectTriggerStandIn } from "@/components/ui/select";
 import { TagLabel } from "@/components/ui/tag-label";
 import { useTags } from "@/lib/queries/tags";
 import type { Tag } from "@/lib/types";
@@ -27,6 +27,50 @@ export interface TagSelectorProps {
 // The kit's label draws a 16 px hash at its base size; the selector's is 14 px.
 const LABEL_ICON = { base: "[&_svg]:h-3.5 [&_svg]:w-3.5", small: "" } as const;
 
+const triggerClasses = (selectedTag: Tag | null, className?: string) =>
+  cn(
+    "h-auto w-auto min-w-0 justify-start gap-1 rounded-md border-0 bg-transparent px-1 py-0.5 text-muted-foreground hover:text-foreground focus:ring-0 focus:ring-offset-0 focus-visible:ring-2 focus-visible:ring-ring",
+    selectedTag && "text-foreground",
+    className,
+  );
+
+function TriggerLabel({ selectedTag, placeholder, size }: { selectedTag: Tag | null; placeholder: string; size: "base" | "small" }) {
+  // The kit's trigger clamps its direct span to one line; the label keeps its own row inside it.
+  return (
+    <span className="min-w-0">
+      <TagLabel tag={selectedTag} placeholder={placeholder} size={size} className={LABEL_ICON[size]} />
+    </span>
+  );
+}
+
+const selectValue = (selectedTag: Tag | null, showNoTagOption: boolean) => selectedTag?.id ?? (showNoTagOption ? NO_TAG_VALUE : "");
+
+export type TagSelectorStandInProps = Omit<TagSelectorProps, "onSelectTag">;
+
+/**
+ * The selector's closed trigger alone, as the selector draws it, without its menu and
+ * without the tags query: what a list of many cards shows until the user comes near
+ * one (then the card puts the real selector in its place).
+ */
+export function TagSelectorStandIn({
+  selectedTag,
+  size = "base",
+  placeholder = "Add tag",
+  disabled = false,
+  showNoTagOption = false,
+  className,
+}: TagSelectorStandInProps) {
+  return (
+    <SelectTriggerStandIn
+      className={triggerClasses(selectedTag, className)}
+      disabled={disabled}
+      showsPlaceholder={selectValue(selectedTag, showNoTagOption) === ""}
+    >
+      <TriggerLabel selectedTag={selectedTag} placeholder={placeholder} size={size} />
+    </SelectTriggerStandIn>
+  );
+}
+
 /** The drop-down that shows a task's tag and changes it; it writes nothing itself. */
 export function TagSelector({
   selectedTag,
@@ -40,7 +84,7 @@ export function TagSelector({
   const tags = useTags();
   const manageTags = useManageTags();
   const rows = React.useMemo(() => flattenTags(tags.data), [tags.data]);
-  const value = selectedTag?.id ?? (showNoTagOption ? NO_TAG_VALUE : "");
+  const value = selectValue(selectedTag, showNoTagOption);
 
   const onValueChange = (next: string) => {
     const pick = resolveTagPick(next, rows);
@@ -54,17 +98,8 @@ export function TagSelector({
 
   return (
     <Select value={value} onValueChange={onValueChange} disabled={disabled}>
-      <SelectTrigger
-        className={cn(
-          "h-auto w-auto min-w-0 justify-start gap-1 rounded-md border-0 bg-transparent px-1 py-0.5 text-muted-foreground hover:text-foreground focus:ring-0 focus:ring-offset-0 focus-visible:ring-2 focus-visible:ring-ring",
-          selectedTag && "text-foreground",
-          className,
-        )}
-      >
-        {/* The kit's trigger clamps its direct span to one line; the label keeps its own row inside it. */}
-        <span className="min-w-0">
-          <TagLabel tag={selectedTag} placeholder={placeholder} size={size} className={LABEL_ICON[size]} />
-        </span>
+      <SelectTrigger className={triggerClasses(selectedTag, className)}>
+        <TriggerLabel selectedTag={selectedTag} placeholder={placeholder} size={size} />
       </SelectTrigger>
       <SelectContent align="start" className="w-56">
         {showNoTagOption && (

@@ -1,6 +1,7 @@
 "use client";
 
 import * as React from "react";
+import { flushSync } from "react-dom";
 import { AlertTriangle, Calendar, Crown, ExternalLink, Pause, Play, Repeat, RotateCcw } from "lucide-react";
 
 import { useFocusModeOptional, type FocusModeValue } from "@/components/focus/focus-mode-context";
@@ -16,7 +17,7 @@ import { formatPlannedDuration, formatTrackedSeconds, plannedMinutes, taskDatePa
 import { htmlToText } from "@/lib/text";
 import type { Tag, Task } from "@/lib/types";
 import { cn } from "@/lib/utils";
-import { TagSelector } from "./tag-selector";
+import { TagSelector, TagSelectorStandIn } from "./tag-selector";
 
 export interface TaskCardActions {
   onToggleComplete: (taskId: string, checked: boolean) => void;
@@ -42,6 +43,18 @@ const TONE_CLASSES: Record<LabelTone, string> = {
   plain: "text-muted-foreground",
 };
 
+// A card out of sight is neither laid out nor painted (content-visibility), and the browser
+// keeps its place with these heights until it has drawn it once (then with the height it
+// had): the padding and border, the title row, the description line and the bottom row.
+// Without it a board of a few hundred cards spends most of every frame on the ones that are
+// scrolled away, whenever one card moves or lifts under the pointer.
+const CARD_HEIGHT = 74;
+const CARD_HEIGHT_WITH_DESCRIPTION = 94;
+
+// The controls that a stand-in draws until the card is visited (see useVisited), named so
+// that a keyboard focus that landed on a stand-in can be handed to the real control.
+const PART = "data-card-part";
+
 function isCardClick(event: React.MouseEvent<HTMLElement>): boolean {
   const target = event.target as Node | null;
   // Outside the card's own element: a portal's content (a menu, a tooltip) that React bubbled here.
@@ -50,7 +63,7 @@ function isCardClick(event: React.MouseEvent<HTMLElement>): boolean {
 }
 
 /** Tracks whether the pointer is over the card for focus mode, and lets go when the card goes while under it. */
-function useHoverReport(focus: FocusModeValue | null, taskId: string) {
+function useHoverReport(focus: FocusModeValue | null, taskId: string): { onPointerEnter?: () => void; onPointerLeave?: () => void } {
   const hovered = React.useRef(false);
   const setHoveredTask = focus?.setHoveredTask;
   React.useEffect(
@@ -73,13 +86,53 @@ function useHoverReport(focus: FocusModeValue | null, taskId: string) {
   };
 }
 
-function FocusButton({ focus, task, focused, running }: { focus: FocusModeValue; task: Task; focused: boolean; running: boolean }) {
+/**
+ * Whether the user has come near the card: the pointer entered it or the focus came into
+ * it. Until then the card draws its tag selector as a stand-in and its tooltips not at all:
+ * a board shows hundreds of cards that are never touched, and a selector (its menu, its
+ * tags query) or a tooltip costs more to mount than the rest of a card. The pointer's entry
+ * switches at once, so that a press always lands on the real control; a focus that landed
+ * on a stand-in is handed on to the control that replaces it.
+ */
+function useVisited(card: React.RefObject<HTMLElement>) {
+  const [visited, setVisited] = React.useState(false);
+  const refocus = React.useRef<string | null>(null);
+  React.useLayoutEffect(() => {
+    const part = refocus.current;
+    refocus.current = null;
+    const element = card.current;
+    if (!visited || part === null || !element || element.contains(document.activeElement)) return;
+    const holder = element.querySelector<HTMLElement>(`[${PART}="${part}"]`);
+    const control = holder?.matches("button, a[href]") ? holder : holder?.querySelector<HTMLElement>("button, a[href]");
+    control?.focus();
+  }, [visited, card]);
+  if (visited) return { visited };
+  return {
+    visited,
+    onPointerEnter: () => flushSync(() => setVisited(true)),
+    onFocus: (event: React.FocusEvent) => {
+      refocus.current = (event.target as Element).closest(`[${PART}]`)?.getAttribute(PART) ?? null;
+      setVisited(true);
+    },
+  };
+}
+
+interface FocusButtonProps {
+  focus: FocusModeValue;
+  task: Task;
+  focused: boolean;
+  running: boolean;
+  withTooltip: boolean;
+}
+
+function FocusButton({ focus, task, focused, running, withTooltip }: FocusButtonProps) {
   const label = running ? "Pause" : focused ? "Reprendre" : "Démarrer le focus (Espace)";
   return (
-    <SimpleTooltip content={label}>
+    <SimpleTooltip content={withTooltip ? label : null}>
       <button
         type="button"
         {...CONTROL}
+        data-card-part="focus"
         aria-label={label}
         onClick={(event) => {
           event.stopPropagation();
@@ -123,14 +176,14 @@ function TimeBadge({ task, focus, focused, running }: { task: Task; focus: Focus
   );
 }
 
-function ImportMark({ task }: { task: Task }) {
+function ImportMark({ task, withTooltip }: { task: Task; withTooltip: boolean }) {
   if (!isIntegrationProviderId(task.externalSource)) return null;
   const provider = INTEGRATION_PROVIDERS[task.externalSource];
   const Icon = provider.icon;
   let tooltip = task.externalKey && provider.showKey ? `${task.externalKey} — ${provider.title}` : provider.title;
   if (task.externalSyncError) tooltip += ` — not synced: ${task.externalSyncError}`;
   return (
-    <SimpleTooltip content={tooltip}>
+    <SimpleTooltip content={withTooltip ? tooltip : null}>
       <span data-testid="import-mark" aria-label={tooltip} className={cn("inline-flex items-center gap-0.5", provider.brandColorClassName)}>
         <Icon size={12} />
         {task.externalSyncError && <AlertTriangle aria-hidden className="h-3 w-3 text-amber-500" />}
@@ -175,6 +228,8 @@ export const TaskCard = React.memo(function TaskCard({ task, onToggleComplete, o
   const running = focused && focus.isRunning;
   const showFocusButton = focus !== null && !done;
   const hover = useHoverReport(focus, task.id);
+  const ref = React.useRef<HTMLDivElement>(null);
+  const { visited, onPointerEnter: visit, onFocus } = useVisited(ref);
 
   const sourceHref = task.externalUrl && !task.externalSource ? safeExternalHref(task.externalUrl) : null;
   const description = task.description ? htmlToText(task.description) : "";
@@ -182,16 +237,24 @@ export const TaskCard = React.memo(function TaskCard({ task, onToggleComplete, o
 
   return (
     <Card
+      ref={ref}
       data-testid="task-card"
       data-task-id={task.id}
       data-status={task.status}
       onClick={(event) => {
         if (isCardClick(event)) onEdit(task.id);
       }}
-      {...hover}
+      onPointerEnter={() => {
+        visit?.();
+        hover.onPointerEnter?.();
+      }}
+      onPointerLeave={hover.onPointerLeave}
+      onFocus={onFocus}
+      style={{ containIntrinsicBlockSize: `auto ${description ? CARD_HEIGHT_WITH_DESCRIPTION : CARD_HEIGHT}px` }}
       className={cn(
         "group/card flex cursor-pointer items-start gap-2.5 p-3 duration-200 animate-in fade-in-0 slide-in-from-bottom-2.5",
         "transition-[box-shadow,transform] hover:-translate-y-0.5 hover:shadow-md",
+        "[content-visibility:auto]",
         className,
       )}
     >
@@ -206,7 +269,7 @@ export const TaskCard = React.memo(function TaskCard({ task, onToggleComplete, o
 
       <div className={cn("flex min-w-0 flex-1 flex-col gap-1", done && "opacity-70")}>
         <div className="relative flex min-w-0 items-center gap-1.5">
-          {showFocusButton && <FocusButton focus={focus} task={task} focused={focused} running={running} />}
+          {showFocusButton && <FocusButton focus={focus} task={task} focused={focused} running={running} withTooltip={visited} />}
           <span
             data-testid="task-title"
             className={cn(
@@ -218,9 +281,10 @@ export const TaskCard = React.memo(function TaskCard({ task, onToggleComplete, o
             {task.title}
           </span>
           {sourceHref && (
-            <SimpleTooltip content="Open in source tool">
+            <SimpleTooltip content={visited ? "Open in source tool" : null}>
               <a
                 {...CONTROL}
+                data-card-part="source"
                 href={sourceHref}
                 target="_blank"
                 rel="noopener noreferrer"
@@ -245,18 +309,23 @@ export const TaskCard = React.memo(function TaskCard({ task, onToggleComplete, o
         )}
 
         <div className="flex min-w-0 items-center gap-2 text-xs">
-          <ImportMark task={task} />
+          <ImportMark task={task} withTooltip={visited} />
           {task.seriesId && <Repeat role="img" aria-label="Tâche récurrente" className="h-3 w-3 shrink-0 text-muted-foreground" />}
           <DatePartView task={task} />
           <span
             {...CONTROL}
+            data-card-part="tag"
             onClick={stop}
             className={cn(
               "ml-auto min-w-0 transition-opacity",
               !task.tag && "opacity-0 focus-within:opacity-80 group-hover/card:opacity-80",
             )}
           >
-            <TagSelector size="small" showNoTagOption selectedTag={task.tag} onSelectTag={pickTag} />
+            {visited ? (
+              <TagSelector size="small" showNoTagOption selectedTag={task.tag} onSelectTag={pickTag} />
+            ) : (
+              <TagSelectorStandIn size="small" showNoTagOption selectedTag={task.tag} />
+            )}
           </span>
         </div>
       </div>

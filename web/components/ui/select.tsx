@@ -9,22 +9,51 @@ export const Select = SelectPrimitive.Root;
 export const SelectGroup = SelectPrimitive.Group;
 export const SelectValue = SelectPrimitive.Value;
 
+const TRIGGER_CLASSES =
+  "flex h-10 w-full items-center justify-between rounded-md border border-input bg-background px-3 py-2 text-sm ring-offset-background placeholder:text-muted-foreground focus:outline-none focus:ring-2 focus:ring-ring focus:ring-offset-2 disabled:cursor-not-allowed disabled:opacity-50 data-[placeholder]:text-muted-foreground [&>span]:line-clamp-1";
+
 export const SelectTrigger = React.forwardRef<
   React.ElementRef<typeof SelectPrimitive.Trigger>,
   React.ComponentPropsWithoutRef<typeof SelectPrimitive.Trigger>
 >(({ className, children, ...props }, ref) => (
-  <SelectPrimitive.Trigger
-    ref={ref}
-    className={cn(
-      "flex h-10 w-full items-center justify-between rounded-md border border-input bg-background px-3 py-2 text-sm ring-offset-background placeholder:text-muted-foreground focus:outline-none focus:ring-2 focus:ring-ring focus:ring-offset-2 disabled:cursor-not-allowed disabled:opacity-50 data-[placeholder]:text-muted-foreground [&>span]:line-clamp-1",
-      className,
-    )}
-    {...props}
-  >
+  <SelectPrimitive.Trigger ref={ref} className={cn(TRIGGER_CLASSES, className)} {...props}>
     {children}
   </SelectPrimitive.Trigger>
 ));
 SelectTrigger.displayName = "SelectTrigger";
+
+export interface SelectTriggerStandInProps extends React.ButtonHTMLAttributes<HTMLButtonElement> {
+  /** The select would show its placeholder (no value chosen). */
+  showsPlaceholder?: boolean;
+}
+
+/**
+ * A closed select's trigger drawn alone, element for element and with the same
+ * attributes, for lists that mount the real select (its menu, its collection, its
+ * popper) only once the user comes near it: a few hundred of those cost far more
+ * than the rest of a list.
+ */
+export const SelectTriggerStandIn = React.forwardRef<HTMLButtonElement, SelectTriggerStandInProps>(
+  ({ className, children, showsPlaceholder = false, disabled = false, ...props }, ref) => (
+    <button
+      ref={ref}
+      type="button"
+      role="combobox"
+      aria-expanded={false}
+      aria-autocomplete="none"
+      dir="ltr"
+      data-state="closed"
+      disabled={disabled}
+      data-disabled={disabled ? "" : undefined}
+      data-placeholder={showsPlaceholder ? "" : undefined}
+      className={cn(TRIGGER_CLASSES, className)}
+      {...props}
+    >
+      {children}
+    </button>
+  ),
+);
+SelectTriggerStandIn.displayName = "SelectTriggerStandIn";
 
 export const SelectScrollUpButton = React.forwardRef<
   React.ElementRef<typeof SelectPrimitive.ScrollUpButton>,

@@ -2,7 +2,9 @@
 // Chromium against a dev-service seeded with N tasks over a year either side of today
 // (30 % done). For each N it prints, board beside plain, the time to a full board, the
 // script time from a drop to the card painted in its new column, the longest frame gap
-// while a card is dragged across 10 columns, and the cost of one prepended week.
+// while a card is dragged across 10 columns, and the cost of one prepended week. The drop
+// and the prepend count the work until the change is painted, without the wait for the
+// frame that paints it (workUntilPainted in the fixture).
 import { addDays, startOfDay } from "date-fns";
 import type { Page } from "playwright-core";
 import { PASSWORD, signInContext, verifiedUser } from "../e2e/support/accounts.ts";
@@ -59,25 +61,17 @@ async function startWatch(page: Page) {
     });
 }
 
-/** Times a drop: from the drop event to the frame painted with the card in the target column. */
+/** Times a drop: the work from the drop event to the frame painted with the card in the target column. */
 async function armDropTimer(page: Page, columnSelector: string, taskId: string) {
   await page.evaluate(
     ([selector, id]) => {
       const w = window as unknown as { dropTime: Promise<number> };
       w.dropTime = new Promise((resolve) => {
-        // A drop that never lands reads as NaN rather than holding the run.
+        // A drop that never comes reads as NaN rather than holding the run.
         setTimeout(() => resolve(Number.NaN), 10_000);
         window.addEventListener(
           "drop",
-          () => {
-            const start = performance.now();
-            const check = () => {
-              if (document.querySelector(`${selector} [data-task-id="${id}"]`)) {
-                requestAnimationFrame(() => setTimeout(() => resolve(performance.now() - start), 0));
-              } else requestAnimationFrame(check);
-            };
-            check();
-          },
+          () => resolve(window.benchKanban.workUntilPainted(performance.now(), () => document.querySelector(`${selector} [data-task-id="${id}"]`) !== null)),
           { capture: true, once: true },
         );
       });
@@ -132,18 +126,17 @@ async function measure(page: Page, kind: "board" | "plain") {
     await page.locator(stripSelector).evaluate((el, w) => { el.scrollLeft = 3 * w; }, width);
     await page.waitForTimeout(300);
     const before = await page.locator(columnSelector).count();
+    // From the scroll event the board answers to, until the week is drawn.
     prepend = await page.evaluate(
       ([count, selector]) =>
         new Promise<number>((resolve) => {
           const strip = document.querySelector<HTMLElement>("[data-testid=kanban-strip]")!;
-          const started = performance.now();
-          const check = () => {
-            if (document.querySelectorAll(selector).length > count) requestAnimationFrame(() => setTimeout(() => resolve(performance.now() - started), 0));
-            else requestAnimationFrame(check);
-          };
+          strip.addEventListener(
+            "scroll",
+            () => resolve(window.benchKanban.workUntilPainted(performance.now(), () => document.querySelectorAll(selector).length > count)),
+            { capture: true, once: true },
+          );
           strip.scrollLeft = 100;
-          setTimeout(() => resolve(Number.NaN), 10_000);
-          check();
         }),
       [before, columnSelector] as const,
     );

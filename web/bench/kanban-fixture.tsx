@@ -35,6 +35,38 @@ const idleFocus: FocusModeValue = {
 /** Resolves once the frame after the current one has been painted. */
 const painted = () => new Promise<void>((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
 
+/**
+ * The work of a change until it is on screen: from `start` to the moment the change is in
+ * the document (`landed`), plus the frame that then draws it, from its start to after its
+ * paint. The wait for that frame to begin is left out: it depends on where the change falls
+ * between two frames, not on what the page does. A change that never lands reads as NaN.
+ */
+function workUntilPainted(start: number, landed: () => boolean): Promise<number> {
+  return new Promise((resolve) => {
+    const observer = new MutationObserver(() => {
+      if (!landed()) return;
+      observer.disconnect();
+      drawn();
+    });
+    const timeout = setTimeout(() => {
+      observer.disconnect();
+      resolve(Number.NaN);
+    }, 10_000);
+    function drawn() {
+      const inDocument = performance.now();
+      requestAnimationFrame(() => {
+        const frame = performance.now();
+        setTimeout(() => {
+          clearTimeout(timeout);
+          resolve(inDocument - start + (performance.now() - frame));
+        }, 0);
+      });
+    }
+    if (landed()) drawn();
+    else observer.observe(document.body, { childList: true, subtree: true });
+  });
+}
+
 function Frame({ children }: { children: ReactNode }) {
   return (
     <AppRouterContext.Provider value={router}>
@@ -117,24 +149,35 @@ function plainDays(tasks: Task[], days: Date[]): PlainDay[] {
 }
 
 let root: Root | null = null;
+let show: (content: ReactNode) => void = noop;
+
+/** The app's frame, mounted once as it is before the user opens the board; it shows what `show` is given. */
+function Stage() {
+  const [content, setContent] = useState<ReactNode>(null);
+  show = setContent;
+  return <Frame>{content}</Frame>;
+}
 
 const benchKanban = {
+  /** The task list and the settings in the cache and the frame on the page, before any timing. */
   async prefetch(): Promise<number> {
     const client = getQueryClient();
     const [tasks] = await Promise.all([
       client.fetchQuery({ queryKey: taskKeys.all, queryFn: () => ApiClient.get<Task[]>("/api/tasks") }),
       client.fetchQuery({ queryKey: userSettingsKeys.all, queryFn: () => ApiClient.get("/api/user/settings") }),
     ]);
+    root ??= createRoot(document.getElementById("harness-root")!);
+    flushSync(() => root!.render(<Stage />));
+    await painted();
     return tasks.length;
   },
   unmount() {
-    root?.unmount();
-    root = createRoot(document.getElementById("harness-root")!);
+    flushSync(() => show(null));
   },
   async mountBoard(): Promise<number> {
     benchKanban.unmount();
     const start = performance.now();
-    flushSync(() => root!.render(<Frame><KanbanPage /></Frame>));
+    flushSync(() => show(<KanbanPage />));
     await painted();
     return performance.now() - start;
   },
@@ -143,21 +186,24 @@ const benchKanban = {
     const tasks = getQueryClient().getQueryData<Task[]>(taskKeys.all) ?? [];
     const initial = plainDays(tasks, rangeDays(initialRange()));
     const start = performance.now();
-    flushSync(() => root!.render(<Frame><PlainLists initial={initial} /></Frame>));
+    flushSync(() => show(<PlainLists initial={initial} />));
     await painted();
     return performance.now() - start;
   },
-  /** The plain lists' week before the range, worked out ahead; then the time to draw it in front. */
+  /**
+   * The plain lists' week before the range, worked out ahead; then the work of drawing it in
+   * front, measured as the board's is (workUntilPainted).
+   */
   async prependPlain(): Promise<number> {
     const tasks = getQueryClient().getQueryData<Task[]>(taskKeys.all) ?? [];
     const range = initialRange();
     const week = plainDays(tasks, rangeDays({ start: new Date(range.start.getTime() - 7 * 86_400_000), end: new Date(range.start.getTime() - 86_400_000) }));
     const start = performance.now();
     flushSync(() => prependPlain(week));
-    await painted();
-    return performance.now() - start;
+    return workUntilPainted(start, () => true);
   },
   painted,
+  workUntilPainted,
 };
 
 declare global {

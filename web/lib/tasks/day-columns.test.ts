@@ -47,6 +47,26 @@ describe("day membership", () => {
     expect(ids(columnTasks(again, today, true))).toContain("planned-monday-done-tuesday");
   });
 
+  it("groups the same task objects again in another zone by that zone's days", () => {
+    // 23:30 in Paris is 14:30 in Los Angeles and 06:30 the next morning in Tokyo.
+    const inZone = (zone: string) => {
+      const again = indexTasksByDay(tasks, zone);
+      return [...again.byDay].filter(([, members]) => members.some((t) => t.id === "late-evening-paris")).map(([day]) => day);
+    };
+    expect([inZone(ZONE), inZone("America/Los_Angeles"), inZone("Asia/Tokyo"), inZone(ZONE)]).toEqual([
+      ["2024-05-07"], ["2024-05-07"], ["2024-05-08"], ["2024-05-07"],
+    ]);
+  });
+
+  it("orders by the instant a task has now, not by one it had before", () => {
+    const early = task("early", { scheduledDate: "2024-05-07T08:00:00+02:00" });
+    const late = task("late", { scheduledDate: "2024-05-07T10:00:00+02:00" });
+    expect(ids(orderColumnTasks([late, early]))).toEqual(["early", "late"]);
+    // The write gives the moved task a new object, as every write does.
+    const moved = { ...early, scheduledDate: "2024-05-07T12:00:00+02:00" };
+    expect(ids(orderColumnTasks([late, moved]))).toEqual(["late", "early"]);
+  });
+
   it("the day list puts the highlight first", () => {
     const day = [task("a", { scheduledDate: "2024-05-07T08:00:00Z" }), task("h", { scheduledDate: "2024-05-07T12:00:00Z", type: "highlight" })];
     expect(ids(orderColumnTasks(day, "day-list"))).toEqual(["h", "a"]);

@@ -32,10 +32,26 @@ export interface TaskDayIndex {
 
 const isDone = (task: Task) => task.status === "done";
 
-/** The zone day a task belongs to: its completion day once done, else its planned day; null for none. */
-export function taskZoneDay(task: Task, zone: string): string | null {
+// What a task's day and planned instant come to, kept per task object. A task object is
+// never changed in place (every write, optimistic or fetched, makes a new one, and the
+// query cache keeps the objects of unchanged tasks), so after a write the boards group the
+// whole list again at the price of one look-up per unchanged task: reading instants and
+// days in a zone is what grouping thousands of tasks costs.
+const zoneDays = new WeakMap<Task, { zone: string; day: string | null }>();
+const scheduledTimes = new WeakMap<Task, number>();
+
+function readZoneDay(task: Task, zone: string): string | null {
   if (isDone(task)) return task.completedAt ? dayKeyInZone(task.completedAt, zone) : null;
   return task.scheduledDate ? dayKeyInZone(task.scheduledDate, zone) : null;
+}
+
+/** The zone day a task belongs to: its completion day once done, else its planned day; null for none. */
+export function taskZoneDay(task: Task, zone: string): string | null {
+  const known = zoneDays.get(task);
+  if (known?.zone === zone) return known.day;
+  const day = readZoneDay(task, zone);
+  zoneDays.set(task, { zone, day });
+  return day;
 }
 
 export function indexTasksByDay(tasks: readonly Task[], zone: string): TaskDayIndex {
@@ -53,9 +69,13 @@ export function indexTasksByDay(tasks: readonly Task[], zone: string): TaskDayIn
 }
 
 function scheduledTime(task: Task): number {
-  if (!task.scheduledDate) return Number.POSITIVE_INFINITY;
-  const time = parseInstant(task.scheduledDate).getTime();
-  return Number.isNaN(time) ? Number.POSITIVE_INFINITY : time;
+  let time = scheduledTimes.get(task);
+  if (time === undefined) {
+    time = task.scheduledDate ? parseInstant(task.scheduledDate).getTime() : Number.POSITIVE_INFINITY;
+    if (Number.isNaN(time)) time = Number.POSITIVE_INFINITY;
+    scheduledTimes.set(task, time);
+  }
+  return time;
 }
 
 export type ColumnOrder = "board" | "day-list";
@@ -67,8 +87,7 @@ export type ColumnOrder = "board" | "day-list";
 export function orderColumnTasks(tasks: readonly Task[], order: ColumnOrder = "board"): Task[] {
   const open = tasks.filter((task) => !isDone(task));
   const done = tasks.filter(isDone);
-  const times = new Map(open.map((task) => [task, scheduledTime(task)]));
-  open.sort((a, b) => times.get(a)! - times.get(b)!);
+  open.sort((a, b) => scheduledTime(a) - scheduledTime(b));
   const ordered = [...open, ...done];
   if (order === "day-list") {
     const highlight = ordered.findIndex((task) => task.type === "highlight");

@@ -32,8 +32,17 @@ const idleFocus: FocusModeValue = {
   getElapsedSeconds: () => 0, adjustTrackedSeconds: noop,
 };
 
+// What runs first once the frame being drawn is done: a user-blocking task goes before the
+// timers and messages already waiting (a toast's timer, the next animation step), which
+// would otherwise be counted as part of the frame.
+const scheduler = (globalThis as { scheduler?: { postTask: (task: () => void, options: { priority: string }) => unknown } }).scheduler;
+const afterThisFrame = (task: () => void) => {
+  if (scheduler) void scheduler.postTask(task, { priority: "user-blocking" });
+  else setTimeout(task, 0);
+};
+
 /** Resolves once the frame after the current one has been painted. */
-const painted = () => new Promise<void>((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
+const painted = () => new Promise<void>((resolve) => requestAnimationFrame(() => afterThisFrame(resolve)));
 
 /**
  * The work of a change until it is on screen: from `start` to the moment the change is in
@@ -56,10 +65,10 @@ function workUntilPainted(start: number, landed: () => boolean): Promise<number>
       const inDocument = performance.now();
       requestAnimationFrame(() => {
         const frame = performance.now();
-        setTimeout(() => {
+        afterThisFrame(() => {
           clearTimeout(timeout);
           resolve(inDocument - start + (performance.now() - frame));
-        }, 0);
+        });
       });
     }
     if (landed()) drawn();

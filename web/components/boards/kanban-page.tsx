@@ -32,6 +32,12 @@ const MIN_COLUMN_PX = 300;
 /** Frames without movement after which a smooth scroll counts as ended (not every web view fires scrollend). */
 const SETTLED_FRAMES = 6;
 
+// A day out of sight is neither laid out nor painted (content-visibility): a week put in
+// front moves every column of the strip, and without this each move costs as much as
+// drawing the whole board again. Until a day has been drawn once it keeps no height of its
+// own; the strip's row takes the height of the tallest day drawn so far.
+const COLUMN_CLASSES = "border-r last:border-r-0 [content-visibility:auto] [contain-intrinsic-size:auto_300px_auto_0px]";
+
 const sameTasks = (a: readonly Task[], b: readonly Task[]) => a.length === b.length && a.every((task, i) => task === b[i]);
 
 /**
@@ -295,7 +301,7 @@ const KanbanColumn = React.memo(function KanbanColumn({ day, actions, onEdit, on
     <DayColumn
       day={day}
       fullWidth
-      className="border-r last:border-r-0"
+      className={COLUMN_CLASSES}
       onToggleComplete={actions.onToggleComplete}
       onEdit={onEdit}
       onDelete={actions.onDelete}

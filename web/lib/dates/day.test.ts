@@ -1,3 +1,5 @@
+import { addDays, startOfDay } from "date-fns";
+import { formatInTimeZone } from "date-fns-tz";
 import { describe, expect, it } from "vitest";
 import { dayStartInZone, isBeforeDayInZone, isSameDayInZone, localDay } from "./day";
 
@@ -33,6 +35,19 @@ describe.runIf(known)(`dayStartInZone with the machine in ${machineZone}`, () =>
     // 05:00 UTC is still the previous evening in Los Angeles.
     expect(dayStartInZone("2024-01-15T05:00:00Z", PARIS)).toBe(
       forMachine({ UTC: "2024-01-15T01:00:00+01:00", "America/Los_Angeles": "2024-01-14T09:00:00+01:00" }));
+  });
+});
+
+describe("dayStartInZone on any machine", () => {
+  it("writes every day of a year as date-fns-tz does, in zones with odd offsets, none, or clock changes", () => {
+    const zones = ["Europe/Paris", "America/Los_Angeles", "Asia/Kathmandu", "Australia/Lord_Howe", "Pacific/Chatham", "America/St_Johns", "UTC"];
+    for (const zone of zones) {
+      for (let day = new Date(2024, 0, 1); day < new Date(2025, 0, 1); day = addDays(day, 1)) {
+        expect(dayStartInZone(day, zone)).toBe(formatInTimeZone(startOfDay(day), zone, "yyyy-MM-dd'T'HH:mm:ssXXX"));
+      }
+    }
+    // A zone at UTC writes its offset as "Z".
+    expect(dayStartInZone(new Date(2024, 4, 3), "UTC")).toMatch(/T\d\d:\d\d:00Z$/);
   });
 });
 

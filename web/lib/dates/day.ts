@@ -1,5 +1,4 @@
 import { format, isValid, parseISO, startOfDay } from "date-fns";
-import { formatInTimeZone } from "date-fns-tz";
 
 // Two clocks meet here and are kept apart on purpose:
 // - the user's time zone (the settings' `timezone`) decides which day a task belongs
@@ -11,7 +10,6 @@ import { formatInTimeZone } from "date-fns-tz";
 export const DEFAULT_TIME_ZONE = "Europe/Paris";
 
 const DAY_PATTERN = "yyyy-MM-dd";
-const ZONED_DAY_START_PATTERN = "yyyy-MM-dd'T'HH:mm:ssXXX";
 
 export type DateInput = string | Date;
 
@@ -61,12 +59,42 @@ function dayInZone(value: DateInput, zone: string): string | null {
   return dayKeyInZone(value, zone);
 }
 
+// One formatter per zone for the wall clock, as for the days: a drop writes its day in the
+// user's zone, and building the formatter is most of what that costs.
+const clockFormatters = new Map<string, Intl.DateTimeFormat>();
+
+function clockFormatter(zone: string): Intl.DateTimeFormat {
+  let formatter = clockFormatters.get(zone);
+  if (!formatter) {
+    formatter = new Intl.DateTimeFormat("en-US", {
+      timeZone: zone, hourCycle: "h23", year: "numeric", month: "2-digit", day: "2-digit",
+      hour: "2-digit", minute: "2-digit", second: "2-digit",
+    });
+    clockFormatters.set(zone, formatter);
+  }
+  return formatter;
+}
+
+const pad = (value: number, length = 2) => String(value).padStart(length, "0");
+
+/** An instant written in the zone as "yyyy-MM-dd'T'HH:mm:ssXXX" (the offset "Z" when it is 0). */
+function formatZonedInstant(date: Date, zone: string): string {
+  const parts = clockFormatter(zone).formatToParts(date);
+  const part = (type: string) => Number(parts.find((p) => p.type === type)?.value ?? 0);
+  const [year, month, day, hour, minute, second] = ["year", "month", "day", "hour", "minute", "second"].map(part);
+  // The wall clock read as if it were UTC, against the instant itself: the zone's offset.
+  const wholeSeconds = Math.floor(date.getTime() / 1000) * 1000;
+  const offset = Math.round((Date.UTC(year, month - 1, day, hour, minute, second) - wholeSeconds) / 60_000);
+  const zoneText = offset === 0 ? "Z" : `${offset < 0 ? "-" : "+"}${pad(Math.floor(Math.abs(offset) / 60))}:${pad(Math.abs(offset) % 60)}`;
+  return `${pad(year, 4)}-${pad(month)}-${pad(day)}T${pad(hour)}:${pad(minute)}:${pad(second)}${zoneText}`;
+}
+
 /**
- * The machine-local midnight that starts the date's day, written in the user's zone:
- * what a task dropped on a day gets as its scheduledDate.
+ * The machine-local midnight that starts the date's day, written in the user's zone
+ * ("yyyy-MM-dd'T'HH:mm:ssXXX"): what a task dropped on a day gets as its scheduledDate.
  */
 export function dayStartInZone(date: DateInput, zone: string): string {
-  return formatInTimeZone(startOfDay(parseInstant(date)), zone, ZONED_DAY_START_PATTERN);
+  return formatZonedInstant(startOfDay(parseInstant(date)), zone);
 }
 
 /** Whether both fall on the same "yyyy-MM-dd" seen in the zone; an unreadable instant matches no day. */

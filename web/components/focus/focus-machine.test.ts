@@ -209,6 +209,20 @@ describe("following the service and the task list", () => {
     expect(gone.log).toEqual(["stop {}"]);
   });
 
+  it("a list change that leaves the paused focus as it was makes no new snapshot; one that changes its time does", () => {
+    const r = rig();
+    r.machine.enterFocus("a");
+    const before = r.state();
+    let told = 0;
+    r.machine.subscribe(() => told++);
+    r.list.tasks = [{ id: "a", status: "planned", trackedSeconds: 120 }, { id: "b", status: "done" }];
+    r.machine.tasksChanged();
+    expect([r.state() === before, told]).toEqual([true, 0]);
+    r.list.tasks = [{ id: "a", status: "planned", trackedSeconds: 180 }];
+    r.machine.tasksChanged();
+    expect([r.state().baseSeconds, told]).toEqual([180, 1]);
+  });
+
   it("a focused task done elsewhere ends focus and stops the session", async () => {
     const r = await running();
     r.list.tasks = [{ id: "a", status: "done", trackedSeconds: 120 }];

@@ -129,6 +129,9 @@ export class FocusMachine {
   };
 
   private set(changes: Partial<FocusSnapshot>) {
+    // Nothing new, no new snapshot: every task card on screen reads it and draws again for one.
+    const current = this.snapshot as unknown as Record<string, unknown>;
+    if (Object.entries(changes).every(([key, value]) => current[key] === value)) return;
     this.snapshot = { ...this.snapshot, ...changes };
     for (const listener of this.listeners) listener();
   }

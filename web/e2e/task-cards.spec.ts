@@ -60,6 +60,7 @@ describe("task cards (web build, fixed clock)", () => {
   let browser: Browser;
   let context: BrowserContext;
   let userId: string;
+  let email: string;
   const prefix = `c${Date.now().toString(36)}`;
   const id = (name: string) => `${prefix}-${name}`;
 
@@ -67,6 +68,7 @@ describe("task cards (web build, fixed clock)", () => {
     browser = await launchBrowser();
     const user = await verifiedUser("Card Tester");
     userId = user.id;
+    email = user.email;
     context = await openContext(browser);
     await serveHarness(context);
     await signInContext(context, user.email, PASSWORD);
@@ -76,9 +78,9 @@ describe("task cards (web build, fixed clock)", () => {
     await browser?.close();
   });
 
-  async function open(options: MountOptions = {}, now = NOW): Promise<{ page: Page; errors: string[]; requests: string[] }> {
+  async function open(options: MountOptions = {}, now = NOW, within = context): Promise<{ page: Page; errors: string[]; requests: string[] }> {
     await control("seed", { userId, ...seedTasks(prefix) });
-    const page = await context.newPage();
+    const page = await within.newPage();
     // Tall enough that every card and the drop zone are on screen.
     await page.setViewportSize({ width: 1000, height: 1200 });
     const errors: string[] = [];
@@ -197,7 +199,7 @@ describe("task cards (web build, fixed clock)", () => {
     await page.close();
   });
 
-  it("mounts a card's tag menu and tooltips when the card is first visited, drawn the same before and after", async () => {
+  it("mounts a card's tag menu when it is used and its tooltips when the card is visited, drawn the same before and after", async () => {
     const { page, errors, requests } = await open({ focus: { focusedTaskId: null, running: false } });
     const tagReads = () => requests.filter((request) => request === "GET /api/tags").length;
     // The trigger as drawn: every attribute but the menu's generated id, the label inside, and
@@ -213,30 +215,29 @@ describe("task cards (web build, fixed clock)", () => {
         };
       });
     const before = { tagged: await trigger("overdue"), untagged: await trigger("sixty-five") };
+    // Passing over cards mounts no menu.
+    for (const name of ["overdue", "sixty-five", "today"]) await card(page, name).hover();
     await page.waitForTimeout(300);
-    assert.equal(tagReads(), 0, "no card asks for the tags before it is visited");
+    assert.equal(tagReads(), 0, "no card asks for the tags before its menu is used");
 
-    // Visited, then left: the real selector stands where the stand-in was, drawn alike.
-    for (const name of ["overdue", "sixty-five"]) {
-      await card(page, name).hover();
-      await page.mouse.move(2, 2);
+    // A press opens the menu at once; closed again, the real selector is drawn as its stand-in was.
+    for (const [name, option] of [["overdue", "No tag"], ["sixty-five", "Work"]] as const) {
+      await card(page, name).getByRole("combobox").click();
+      await page.getByRole("option", { name: option }).waitFor();
+      await page.keyboard.press("Escape");
+      await page.getByRole("listbox").waitFor({ state: "detached" });
     }
-    await until(async () => tagReads() > 0);
-    assert.equal(tagReads(), 1, "the visited cards' selectors share one read");
+    await page.mouse.move(2, 2);
+    assert.equal(tagReads(), 1, "the selectors share one read");
     assert.deepEqual({ tagged: await trigger("overdue"), untagged: await trigger("sixty-five") }, before);
 
-    // A press straight after entering a card lands on the real selector.
-    await card(page, "horizon").getByRole("combobox").click();
+    // The keyboard focus that lands on a stand-in is handed to the selector, which opens with Enter.
+    await card(page, "horizon").getByRole("combobox").focus();
+    assert.equal(await card(page, "horizon").getByRole("combobox").evaluate((el) => el === document.activeElement), true);
+    await page.keyboard.press("Enter");
     await page.getByRole("option", { name: "Work" }).waitFor();
     await page.keyboard.press("Escape");
     await page.getByRole("listbox").waitFor({ state: "detached" });
-
-    // The keyboard focus that lands on a stand-in is handed to the selector, which opens with Enter.
-    await card(page, "today").getByRole("combobox").focus();
-    assert.equal(await card(page, "today").getByRole("combobox").evaluate((el) => el === document.activeElement), true);
-    await page.keyboard.press("Enter");
-    await page.getByRole("option", { name: "No tag" }).waitFor();
-    await page.keyboard.press("Escape");
 
     // The tooltips come with the visit.
     const cases: [string, Locator, string][] = [
@@ -255,6 +256,20 @@ describe("task cards (web build, fixed clock)", () => {
     assert.deepEqual(await page.evaluate(() => window.taskCards.state.edits), [], "none of it opened a task");
     assert.deepEqual(errors, []);
     await page.close();
+  });
+
+  it("on a touch screen, a tap opens a card's tag menu", async () => {
+    const touch = await browser.newContext({ viewport: { width: 1000, height: 1200 }, locale: "en-US", timezoneId: "Europe/Paris", hasTouch: true });
+    await serveHarness(touch);
+    await signInContext(touch, email, PASSWORD);
+    const { page, errors } = await open({}, NOW, touch);
+    await card(page, "sixty-five").getByRole("combobox").tap();
+    await page.getByRole("option", { name: "Work" }).tap();
+    await until(async () => (await patches(id("sixty-five"))).length > 0);
+    assert.deepEqual(JSON.parse((await patches(id("sixty-five"))).at(-1)!.body), { id: id("sixty-five"), tagId: id("work") });
+    assert.deepEqual(await page.evaluate(() => window.taskCards.state.edits), [], "the tap did not open the task");
+    assert.deepEqual(errors, []);
+    await touch.close();
   });
 
   it("holds each card's place out of sight at the height it is drawn with", async () => {

@@ -22,6 +22,8 @@ export interface TagSelectorProps {
   showNoTagOption?: boolean;
   /** Classes of the trigger. */
   className?: string;
+  /** Opens the menu when the selector mounts (a list that mounts it on the press that opens it). */
+  defaultOpen?: boolean;
 }
 
 // The kit's label draws a 16 px hash at its base size; the selector's is 14 px.
@@ -45,12 +47,13 @@ function TriggerLabel({ selectedTag, placeholder, size }: { selectedTag: Tag | n
 
 const selectValue = (selectedTag: Tag | null, showNoTagOption: boolean) => selectedTag?.id ?? (showNoTagOption ? NO_TAG_VALUE : "");
 
-export type TagSelectorStandInProps = Omit<TagSelectorProps, "onSelectTag">;
+export type TagSelectorStandInProps = Omit<TagSelectorProps, "onSelectTag" | "defaultOpen"> &
+  Pick<React.ButtonHTMLAttributes<HTMLButtonElement>, "onPointerDown" | "onClick" | "onFocus">;
 
 /**
  * The selector's closed trigger alone, as the selector draws it, without its menu and
- * without the tags query: what a list of many cards shows until the user comes near
- * one (then the card puts the real selector in its place).
+ * without the tags query: what a list of many cards shows until the user uses one (then
+ * the card puts the real selector in its place).
  */
 export function TagSelectorStandIn({
   selectedTag,
@@ -59,12 +62,14 @@ export function TagSelectorStandIn({
   disabled = false,
   showNoTagOption = false,
   className,
+  ...handlers
 }: TagSelectorStandInProps) {
   return (
     <SelectTriggerStandIn
       className={triggerClasses(selectedTag, className)}
       disabled={disabled}
       showsPlaceholder={selectValue(selectedTag, showNoTagOption) === ""}
+      {...handlers}
     >
       <TriggerLabel selectedTag={selectedTag} placeholder={placeholder} size={size} />
     </SelectTriggerStandIn>
@@ -80,6 +85,7 @@ export function TagSelector({
   disabled = false,
   showNoTagOption = false,
   className,
+  defaultOpen,
 }: TagSelectorProps) {
   const tags = useTags();
   const manageTags = useManageTags();
@@ -97,7 +103,7 @@ export function TagSelector({
   const itemText = size === "small" ? "text-xs" : "text-sm";
 
   return (
-    <Select value={value} onValueChange={onValueChange} disabled={disabled}>
+    <Select value={value} onValueChange={onValueChange} disabled={disabled} defaultOpen={defaultOpen}>
       <SelectTrigger className={triggerClasses(selectedTag, className)}>
         <TriggerLabel selectedTag={selectedTag} placeholder={placeholder} size={size} />
       </SelectTrigger>

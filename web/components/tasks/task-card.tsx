@@ -51,8 +51,8 @@ const TONE_CLASSES: Record<LabelTone, string> = {
 const CARD_HEIGHT = 74;
 const CARD_HEIGHT_WITH_DESCRIPTION = 94;
 
-// The controls that a stand-in draws until the card is visited (see useVisited), named so
-// that a keyboard focus that landed on a stand-in can be handed to the real control.
+// The controls that are drawn again when the card is visited (see useVisited), named so
+// that a keyboard focus that landed on one can be handed to its successor.
 const PART = "data-card-part";
 
 function isCardClick(event: React.MouseEvent<HTMLElement>): boolean {
@@ -88,11 +88,10 @@ function useHoverReport(focus: FocusModeValue | null, taskId: string): { onPoint
 
 /**
  * Whether the user has come near the card: the pointer entered it or the focus came into
- * it. Until then the card draws its tag selector as a stand-in and its tooltips not at all:
- * a board shows hundreds of cards that are never touched, and a selector (its menu, its
- * tags query) or a tooltip costs more to mount than the rest of a card. The pointer's entry
- * switches at once, so that a press always lands on the real control; a focus that landed
- * on a stand-in is handed on to the control that replaces it.
+ * it. Until then the card draws no tooltips: a board shows hundreds of cards that are never
+ * touched, and a tooltip costs more to mount than most of a card. The controls that carry
+ * one are drawn again with it, so the pointer's entry switches at once (a press always lands
+ * on the control that stays), and a focus that landed on one is handed on to its successor.
  */
 function useVisited(card: React.RefObject<HTMLElement>) {
   const [visited, setVisited] = React.useState(false);
@@ -115,6 +114,60 @@ function useVisited(card: React.RefObject<HTMLElement>) {
       setVisited(true);
     },
   };
+}
+
+/**
+ * The card's tag selector. Until it is first used it is its stand-in: the real selector
+ * (its menu, its collection of tags, the tags query) is mounted by the press that opens it,
+ * open, or by a keyboard focus, which it then receives. A press opens it as the selector
+ * itself does: a mouse on the way down, a touch or a pen with the tap.
+ */
+function CardTagSelector({ tag, onSelectTag }: { tag: Tag | null; onSelectTag: (tag: Tag | null) => void }) {
+  const [mounted, setMounted] = React.useState<"closed" | "open" | null>(null);
+  const holder = React.useRef<HTMLSpanElement>(null);
+  const handFocus = React.useRef(false);
+  const tapping = React.useRef(false);
+  React.useLayoutEffect(() => {
+    if (!mounted || !handFocus.current) return;
+    handFocus.current = false;
+    holder.current?.querySelector<HTMLElement>("[role=combobox]")?.focus();
+  }, [mounted]);
+
+  const standIn = {
+    onPointerDown: (event: React.PointerEvent) => {
+      if (event.pointerType !== "mouse") {
+        tapping.current = true;
+        return;
+      }
+      if (event.button !== 0 || event.ctrlKey) return;
+      event.preventDefault();
+      setMounted("open");
+    },
+    onClick: () => {
+      if (!tapping.current) return;
+      tapping.current = false;
+      setMounted("open");
+    },
+    onFocus: () => {
+      if (tapping.current) return;
+      handFocus.current = true;
+      setMounted("closed");
+    },
+  };
+  return (
+    <span
+      ref={holder}
+      {...CONTROL}
+      onClick={stop}
+      className={cn("ml-auto min-w-0 transition-opacity", !tag && "opacity-0 focus-within:opacity-80 group-hover/card:opacity-80")}
+    >
+      {mounted ? (
+        <TagSelector size="small" showNoTagOption selectedTag={tag} onSelectTag={onSelectTag} defaultOpen={mounted === "open"} />
+      ) : (
+        <TagSelectorStandIn size="small" showNoTagOption selectedTag={tag} {...standIn} />
+      )}
+    </span>
+  );
 }
 
 interface FocusButtonProps {
@@ -312,21 +365,7 @@ export const TaskCard = React.memo(function TaskCard({ task, onToggleComplete, o
           <ImportMark task={task} withTooltip={visited} />
           {task.seriesId && <Repeat role="img" aria-label="Tâche récurrente" className="h-3 w-3 shrink-0 text-muted-foreground" />}
           <DatePartView task={task} />
-          <span
-            {...CONTROL}
-            data-card-part="tag"
-            onClick={stop}
-            className={cn(
-              "ml-auto min-w-0 transition-opacity",
-              !task.tag && "opacity-0 focus-within:opacity-80 group-hover/card:opacity-80",
-            )}
-          >
-            {visited ? (
-              <TagSelector size="small" showNoTagOption selectedTag={task.tag} onSelectTag={pickTag} />
-            ) : (
-              <TagSelectorStandIn size="small" showNoTagOption selectedTag={task.tag} />
-            )}
-          </span>
+          <CardTagSelector tag={task.tag} onSelectTag={pickTag} />
         </div>
       </div>
     </Card>

@@ -20,7 +20,7 @@ import { useTasks } from "@/lib/queries/tasks";
 import type { ExternalItemDragData } from "@/lib/tasks/drag-data";
 import {
   columnTasks, dayColumnData, extendRange, extensionFor, indexTasksByDay, initialRange, leftEdgeColumn, rangeColumnCount,
-  rangeDays, sameRange, EXTENSION_DAYS, type DayColumnData, type KanbanRange,
+  rangeDays, sameRange, sameTasks, EXTENSION_DAYS, type DayColumnData, type KanbanRange,
 } from "@/lib/tasks/day-columns";
 import type { Task } from "@/lib/types";
 import { DayColumn } from "./day-column";
@@ -37,8 +37,6 @@ const SETTLED_FRAMES = 6;
 // drawing the whole board again. Until a day has been drawn once it keeps no height of its
 // own; the strip's row takes the height of the tallest day drawn so far.
 const COLUMN_CLASSES = "border-r last:border-r-0 [content-visibility:auto] [contain-intrinsic-size:auto_300px_auto_0px]";
-
-const sameTasks = (a: readonly Task[], b: readonly Task[]) => a.length === b.length && a.every((task, i) => task === b[i]);
 
 /**
  * The columns of the range over the grouped tasks. A column whose tasks and today mark are

@@ -104,6 +104,11 @@ export function columnTasks(index: TaskDayIndex, day: string, isToday: boolean, 
   return orderColumnTasks(overdue.length ? [...overdue, ...members] : members, order);
 }
 
+/** Whether two lists hold the same task objects in the same order. */
+export function sameTasks(a: readonly Task[], b: readonly Task[]): boolean {
+  return a.length === b.length && a.every((task, i) => task === b[i]);
+}
+
 /** The column data of a machine-local day. */
 export function dayColumnData(date: Date, isToday: boolean, tasks: Task[]): DayColumnData {
   return { date, dayName: format(date, "EEEE"), dayNumber: format(date, "d"), isToday, tasks };

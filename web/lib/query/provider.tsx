@@ -1,17 +1,10 @@
 "use client";
 
-import { MutationCache, QueryClient, QueryClientProvider, notifyManager } from "@tanstack/react-query";
+import { MutationCache, QueryClient, QueryClientProvider } from "@tanstack/react-query";
 import type { ReactNode } from "react";
 
 import { BridgeEvents, listenEvent } from "@/lib/bridge/events";
 import type { UnlistenFn } from "@/lib/bridge";
-
-// A cache change reaches the screens at the end of the task that made it, rather than in a
-// later task: an optimistic write made by a drop or a click is then drawn in the very next
-// frame, instead of after one more frame spent drawing the old state (the default waits for
-// a timer, which the browser serves after a frame that is due). The changes of one task are
-// still told together.
-notifyManager.setScheduler(queueMicrotask);
 
 export const QUERY_DEFAULTS = {
   staleTime: 60_000,

@@ -13,6 +13,22 @@ import { startWithRightPanel } from "./support/right-panel.ts";
 const url = (path: string) => `${serviceUrl()}${path}`;
 const SETTLED = { timeout: 10_000 };
 
+/**
+ * The element's box once it stopped moving: the grid's rows shift while the entries that load
+ * after the first one (the all-day row among them) come in, and a drop aimed from an earlier
+ * box lands that much higher.
+ */
+async function settledBox(locator: import("playwright-core").Locator) {
+  let last = await locator.boundingBox();
+  for (let i = 0; i < 50; i++) {
+    await new Promise((resolve) => setTimeout(resolve, 100));
+    const box = await locator.boundingBox();
+    if (box && last && box.x === last.x && box.y === last.y && box.width === last.width && box.height === last.height) return box;
+    last = box;
+  }
+  return last!;
+}
+
 interface LoggedRequest {
   method: string;
   path: string;
@@ -219,8 +235,8 @@ for (const timezoneId of ["America/Los_Angeles", "Asia/Tokyo"]) {
 
     it("keeps Create Event disabled for a blank title; Ctrl+Enter then sends nothing", async () => {
       const { page } = await openCalendar();
+      const first = await settledBox(page.locator(".fc-timegrid-slots"));
       const slot = (await page.locator(`.fc-timegrid-col[data-date="${clock.days[1]}"]`).boundingBox())!;
-      const first = (await page.locator(".fc-timegrid-slots").boundingBox())!;
       // 08:00, two hours below the first slot.
       await page.mouse.click(slot.x + slot.width / 2, first.y + 2 * 64 + 2);
       const dialog = page.getByRole("dialog");
@@ -313,9 +329,9 @@ for (const timezoneId of ["America/Los_Angeles", "Asia/Tokyo"]) {
       const before = (await requests("POST", "/api/calendar-events")).length;
 
       const card = (await page.getByTestId("task-card").first().boundingBox())!;
-      const column = (await page.locator(`.fc-timegrid-col[data-date="${clock.days[1]}"]`).boundingBox())!;
       // The grid opens at 06:00: the body is scrolled to its top.
-      const slots = (await page.locator(".fc-timegrid-slots").boundingBox())!;
+      const slots = await settledBox(page.locator(".fc-timegrid-slots"));
+      const column = (await page.locator(`.fc-timegrid-col[data-date="${clock.days[1]}"]`).boundingBox())!;
       const y = slots.y + (47 / 30) * 32 + 0.5;
       await page.mouse.move(card.x + 30, card.y + card.height / 2);
       await page.mouse.down();
@@ -344,7 +360,7 @@ for (const timezoneId of ["America/Los_Angeles", "Asia/Tokyo"]) {
       const dropItem = async () => {
         const item = (await page.getByTestId("outside-item").boundingBox())!;
         const third = (await page.locator(`.fc-timegrid-col[data-date="${clock.days[2]}"]`).boundingBox())!;
-        const top = (await page.locator(".fc-timegrid-slots").boundingBox())!;
+        const top = await settledBox(page.locator(".fc-timegrid-slots"));
         await page.mouse.move(item.x + 20, item.y + item.height / 2);
         await page.mouse.down();
         await page.mouse.move(item.x + 40, item.y + item.height / 2 + 10, { steps: 4 });

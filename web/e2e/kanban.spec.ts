@@ -72,7 +72,8 @@ describe("kanban of days (web build)", () => {
   const column = (page: Page, day: Date) => page.locator(`[data-testid=day-column][data-day="${startOfDay(day).toISOString()}"]`);
   const strip = (page: Page) => page.getByTestId("kanban-strip");
   const cardIn = (scope: Locator, title: string) => scope.getByTestId("task-card").filter({ hasText: title });
-  const titlesIn = (scope: Locator) => scope.getByTestId("task-title").allInnerTexts();
+  // Text content, not drawn text: a day out of sight is not drawn, and its drawn text is empty.
+  const titlesIn = (scope: Locator) => scope.getByTestId("task-title").allTextContents();
   /** The first column whose left edge is on screen. */
   const leftEdgeDay = (page: Page) =>
     page.evaluate(() => {

@@ -52,7 +52,7 @@ describe("kanban of days (web build)", () => {
     await browser?.close();
   });
 
-  async function open(user: { email: string; password?: string }, options: { timezoneId?: string; clock?: Date; theme?: "light" | "dark" } = {}) {
+  async function open(user: { email: string; password?: string }, options: { timezoneId?: string; clock?: Date | null; theme?: "light" | "dark" } = {}) {
     const context = await browser.newContext({
       viewport: { width: 1600, height: 900 }, locale: "en-US", timezoneId: options.timezoneId ?? "UTC",
       colorScheme: options.theme ?? "light",
@@ -62,7 +62,8 @@ describe("kanban of days (web build)", () => {
     const page = await context.newPage();
     const errors: string[] = [];
     page.on("pageerror", (error) => errors.push(String(error)));
-    await page.clock.setFixedTime(options.clock ?? MIDDAY);
+    // null: the real clock, for the demo account, whose data the service lays out around its own now.
+    if (options.clock !== null) await page.clock.setFixedTime(options.clock ?? MIDDAY);
     await page.goto(`${serviceUrl()}/kanban/`);
     await columns(page).first().waitFor({ timeout: 20_000 });
     return { context, page, errors };
@@ -242,7 +243,7 @@ describe("kanban of days (web build)", () => {
 
   it("draws the demo board in both themes", async () => {
     for (const theme of ["light", "dark"] as const) {
-      const { page, errors } = await open({ email: "demo@quorvel.app", password: "Demo-password-1" }, { theme });
+      const { page, errors } = await open({ email: "demo@quorvel.app", password: "Demo-password-1" }, { theme, clock: null });
       await page.evaluate((value) => localStorage.setItem("quorvel-theme", value), theme);
       await page.reload();
       await columns(page).first().waitFor({ timeout: 20_000 });

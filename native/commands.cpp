@@ -169,12 +169,20 @@ bool command_dispatcher(Context const& context, platform::Invocation const& invo
     }
     if (name == "request_notification_permission")
         return answer(request_notification_permission());
-    if (name == "get_auth_token")
-        return answer(auth::get_auth_token_command(invocation.args));
-    if (name == "set_auth_token")
-        return answer(auth::set_auth_token_command(invocation.args));
-    if (name == "clear_auth_token")
-        return answer(auth::clear_auth_token_command(invocation.args));
+    // Answered once the keychain has, through the main loop: a keyring
+    // prompt never holds the windows up.
+    if (name == "get_auth_token") {
+        auth::get_auth_token_command(invocation.args, reply);
+        return true;
+    }
+    if (name == "set_auth_token") {
+        auth::set_auth_token_command(invocation.args, reply);
+        return true;
+    }
+    if (name == "clear_auth_token") {
+        auth::clear_auth_token_command(invocation.args, reply);
+        return true;
+    }
 
     if (name == "get_sync_status") {
         on_task_pool(context, reply, [&sync = context.sync]() -> CommandResult {

@@ -99,7 +99,12 @@ int main(std::vector<std::string> arguments, StartupObserver observer)
     }
 
     auto options = config::shell_options(configuration);
+    if (observer.plugin_settings)
+        observer.plugin_settings(options.plugin_settings);
     options.arguments = std::move(arguments);
+    // The focus bar follows main at once, whatever main's page is busy with:
+    // it shows a new focus while main still draws it.
+    options.separate_processes = { "focus-bar" };
     plugins.set_permissions(options.plugins.permissions());
     options.plugins = std::move(plugins);
     options.on_activate = [&](platform::Application& app, bool first) {

@@ -73,8 +73,11 @@ auto build_configuration(Build&& build)
 // whose commands have no Linux form answers none of them ("Command ... not found").
 void register_plugins(platform::PluginRegistry&, std::shared_ptr<panels::PanelManager>, std::string const& version);
 
-// What a measuring build adds to a start; the program itself passes nothing.
+// What a measuring build or a test adds to a start; the program itself passes nothing.
 struct StartupObserver {
+    // Called with the plugins' settings from the configuration before the
+    // application is built (a test points the updater at its own server and key).
+    std::function<void(platform::Json& plugin_settings)> plugin_settings;
     // Called after the setup hook, on the main thread.
     std::function<void(platform::Application&)> ready;
 };

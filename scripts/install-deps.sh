@@ -11,6 +11,8 @@ APT_PACKAGES=(
   libgtest-dev libgmock-dev clang-16 libclang-rt-16-dev minisign
   xvfb xauth xdotool openbox x11-utils weston xwayland xcompmgr x11-apps imagemagick jq desktop-file-utils xdg-utils gnome-keyring libsecret-tools dbus-daemon dbus-x11 chromium
   fonts-dejavu-core curl nodejs npm
+  # better-sqlite3 (the dev-service's store) builds from source with node-gyp where no prebuilt binary can be fetched.
+  python3 make g++
 )
 
 missing=()
@@ -24,6 +26,11 @@ if ((${#missing[@]})); then
   SUDO=""; [[ $(id -u) -ne 0 ]] && SUDO=sudo
   $SUDO apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+# node-gyp takes Node's headers from the installed Node.js rather than downloading them.
+if [[ -z ${npm_config_nodedir:-} && -f /usr/include/node/node.h ]] && [[ $(npm config get nodedir 2>/dev/null) != /* ]]; then
+  export npm_config_nodedir=/usr
 fi
 
 # npm ci only when the lock file changed since the last install.

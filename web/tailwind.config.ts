@@ -11,6 +11,8 @@ const config: Config = {
   theme: {
     extend: {
       fontFamily: { sans: ["var(--font-inter)", "Arial", "sans-serif"] },
+      // The room a page keeps below its last control for the toasts and the focus mini bar.
+      spacing: { floating: "var(--floating-room)" },
       colors: {
         border: token("border"),
         input: token("input"),

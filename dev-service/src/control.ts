@@ -9,6 +9,22 @@ export interface RequestLogEntry {
   body: string;
   status: number;
   at: string;
+  /** The signed-in user the request came from; null when none. */
+  userId: string | null;
+  /** The service answered with the kept answer of an earlier request with the same Idempotency-Key. */
+  replayed?: boolean;
+  /** The connection was cut by a fault: before the request was handled, or after. */
+  dropped?: "before" | "after";
+}
+
+/** The log entries a query asks for: `userId`, `method` and `path` (exact), each only when given. */
+export function filterLog(log: readonly RequestLogEntry[], query: URLSearchParams): RequestLogEntry[] {
+  const userId = query.get("userId");
+  const method = query.get("method");
+  const path = query.get("path");
+  if (userId === null && method === null && path === null) return [...log];
+  return log.filter((entry) =>
+    (userId === null || entry.userId === userId) && (method === null || entry.method === method) && (path === null || entry.path === path));
 }
 
 export interface FaultRule {
@@ -19,6 +35,13 @@ export interface FaultRule {
   body?: unknown;
   /** Delay before answering, in milliseconds; alone it only slows the request down. */
   delayMs?: number;
+  /** Delay of the answer after the request was carried out, in milliseconds ("saved, but the answer is late"). */
+  delayAnswerMs?: number;
+  /**
+   * Cuts the connection without an answer: "before" the request is handled (nothing is
+   * done, as when the service stops), or "after" it was carried out (done, never told).
+   */
+  drop?: "before" | "after";
   /** How many matching requests the rule applies to. */
   times: number;
   /** Only requests of this signed-in user match (test files that run side by side keep their faults apart). */
@@ -30,6 +53,8 @@ export class Faults {
 
   add(rule: FaultRule) { this.rules.push(rule); }
   clear() { this.rules = []; }
+  /** Forgets the rules of one user, or every rule without a user when none is named. */
+  clearFor(userId: string | undefined) { this.rules = this.rules.filter((rule) => rule.userId !== userId); }
 
   /** Takes the first rule matching the request, counting one use. */
   take(method: string, path: string, userId: string | null = null): FaultRule | null {

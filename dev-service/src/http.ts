@@ -1,4 +1,5 @@
 import type { IncomingMessage, ServerResponse } from "node:http";
+import { brotliCompress, constants as zlibConstants, gzip } from "node:zlib";
 
 /** One request as the route handlers see it: the body is already read and parsed. */
 export interface Request {
@@ -131,12 +132,52 @@ export function readBody(req: IncomingMessage, limit = 1 << 20): Promise<string>
   });
 }
 
-export function send(res: ServerResponse, reply: Reply, extraHeaders: Record<string, string | string[]>) {
+/** The compression a client accepts, Brotli before gzip; "q=0" refuses one. */
+export function acceptedEncoding(accept: string | undefined): "br" | "gzip" | null {
+  const weights = new Map<string, number>();
+  for (const part of (accept ?? "").split(",")) {
+    const [name = "", ...params] = part.split(";").map((piece) => piece.trim().toLowerCase());
+    const q = params.find((param) => param.startsWith("q="));
+    if (name) weights.set(name, q ? Number(q.slice(2)) : 1);
+  }
+  const accepts = (name: string) => (weights.get(name) ?? weights.get("*") ?? 0) > 0;
+  return accepts("br") ? "br" : accepts("gzip") ? "gzip" : null;
+}
+
+// Below this a compressed answer saves less than its headers cost.
+const COMPRESS_MIN_BYTES = 1024;
+// The level a service's front uses for answers made on the fly: most of the gain, little time.
+const BROTLI_QUALITY = 5;
+
+function compress(body: Buffer, encoding: "br" | "gzip"): Promise<Buffer> {
+  return new Promise((resolve, reject) => {
+    const done = (error: Error | null, out: Buffer) => (error ? reject(error) : resolve(out));
+    if (encoding === "br") brotliCompress(body, { params: { [zlibConstants.BROTLI_PARAM_QUALITY]: BROTLI_QUALITY } }, done);
+    else gzip(body, done);
+  });
+}
+
+export function send(res: ServerResponse, reply: Reply, extraHeaders: Record<string, string | string[]>, acceptEncoding?: string) {
   const headers: Record<string, string | string[]> = { ...extraHeaders, ...(reply.headers ?? {}) };
   if ("json" in reply) {
-    const body = JSON.stringify(reply.json);
-    res.writeHead(reply.status, { ...headers, "Content-Type": "application/json; charset=utf-8" });
-    res.end(body);
+    const body = Buffer.from(JSON.stringify(reply.json));
+    const jsonHeaders = { ...headers, "Content-Type": "application/json; charset=utf-8", Vary: "Accept-Encoding" };
+    const encoding = body.length >= COMPRESS_MIN_BYTES ? acceptedEncoding(acceptEncoding) : null;
+    if (!encoding) {
+      res.writeHead(reply.status, jsonHeaders);
+      res.end(body);
+      return;
+    }
+    compress(body, encoding).then(
+      (packed) => {
+        res.writeHead(reply.status, { ...jsonHeaders, "Content-Encoding": encoding, "Content-Length": String(packed.length) });
+        res.end(packed);
+      },
+      () => {
+        res.writeHead(reply.status, jsonHeaders);
+        res.end(body);
+      },
+    );
   } else if ("text" in reply) {
     res.writeHead(reply.status, { "Content-Type": "text/plain; charset=utf-8", ...headers });
     res.end(reply.text);

@@ -55,6 +55,11 @@ export interface CalendarEventRecord {
   color: string | null;
   isTimeTracking: boolean;
   isCompleted: boolean;
+  /**
+   * The calendar connection an imported event was read from; absent or null for the program's own.
+   * The event belongs to that calendar: it is not listed while the calendar is off, and goes with it.
+   */
+  calendarConnectionId?: string | null;
 }
 
 /** One calendar of a connected Google account. */

@@ -3,6 +3,8 @@ import assert from "node:assert/strict";
 import { mkdtempSync, mkdirSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
+import { request } from "node:http";
+import { brotliDecompressSync, gunzipSync } from "node:zlib";
 import { startService, type Service } from "./server.ts";
 
 async function tokenFor(service: Service, body: object = {}): Promise<string> {
@@ -38,6 +40,41 @@ describe("dev-service over HTTP", () => {
     const tags = await (await fetch(`${service.url}/api/tags`, { headers: auth })).json();
     assert.ok(tags.every((t: { parentId: string | null }) => t.parentId === null));
     assert.ok(tags.some((t: { children: unknown[] }) => t.children.length > 0), "channels nest under contexts");
+  });
+
+  it("compresses JSON answers as the client accepts, and leaves small ones and other clients alone", async () => {
+    // Raw bytes over node:http: fetch would undo the compression before the test could see it.
+    const raw = (path: string, acceptEncoding?: string) =>
+      new Promise<{ encoding: string | undefined; vary: string | undefined; length: number; body: Buffer }>((resolve, reject) => {
+        const headers: Record<string, string> = { ...auth, ...(acceptEncoding === undefined ? {} : { "Accept-Encoding": acceptEncoding }) };
+        request(`${service.url}${path}`, { headers }, (res) => {
+          const chunks: Buffer[] = [];
+          res.on("data", (chunk: Buffer) => chunks.push(chunk));
+          res.on("end", () => {
+            const body = Buffer.concat(chunks);
+            resolve({ encoding: res.headers["content-encoding"], vary: res.headers.vary, length: Number(res.headers["content-length"]), body });
+          });
+        }).on("error", reject).end();
+      });
+    const plain = await raw("/api/tasks");
+    assert.equal(plain.encoding, undefined);
+    const tasks = JSON.parse(plain.body.toString("utf8"));
+    const cases: [string, string, "br" | "gzip"][] = [
+      ["Brotli first", "gzip, deflate, br", "br"],
+      ["gzip when Brotli is refused", "br;q=0, gzip", "gzip"],
+      ["gzip alone", "gzip", "gzip"],
+    ];
+    for (const [name, accept, expected] of cases) {
+      const answer = await raw("/api/tasks", accept);
+      assert.equal(answer.encoding, expected, name);
+      assert.equal(answer.vary, "Accept-Encoding", name);
+      assert.equal(answer.length, answer.body.length, name);
+      assert.ok(answer.body.length < plain.body.length / 2, `${name}: smaller`);
+      const unpacked = expected === "br" ? brotliDecompressSync(answer.body) : gunzipSync(answer.body);
+      assert.deepEqual(JSON.parse(unpacked.toString("utf8")), tasks, name);
+    }
+    assert.equal((await raw("/api/tasks", "identity, br;q=0")).encoding, undefined, "nothing it accepts");
+    assert.equal((await raw("/api/user/settings", "br, gzip")).encoding, undefined, "too small to gain");
   });
 
   it("refuses requests without a valid token", async () => {
@@ -102,6 +139,20 @@ describe("dev-service over HTTP", () => {
     assert.equal((await fetch(`${service.url}/api/tags`)).status, 401, "a signed-out caller is not that user");
     assert.equal((await fetch(`${service.url}/api/tags`, { headers: auth })).status, 503);
     assert.equal((await fetch(`${service.url}/api/tags`, { headers: auth })).status, 200);
+  });
+
+  it("logs each request with its signed-in user, and gives the entries of one user, method and path", async () => {
+    await fetch(`${service.url}/__test/requests`, { method: "DELETE" });
+    await fetch(`${service.url}/api/tags`, { headers: auth });
+    await fetch(`${service.url}/api/tasks`, { headers: auth });
+    await fetch(`${service.url}/api/tasks`);
+    const read = async (query: string) =>
+      ((await (await fetch(`${service.url}/__test/requests${query}`)).json()) as { path: string; userId: string | null; status: number }[])
+        .map((e) => [e.path, e.userId, e.status]);
+    assert.deepEqual(await read(""), [["/api/tags", "user-demo", 200], ["/api/tasks", "user-demo", 200], ["/api/tasks", null, 401]]);
+    assert.deepEqual(await read("?userId=user-demo&method=GET&path=/api/tasks"), [["/api/tasks", "user-demo", 200]]);
+    assert.deepEqual(await read("?path=/api/task"), [], "the path is matched whole");
+    assert.deepEqual(await read("?userId=someone-else"), []);
   });
 
   it("serves the web export and never a file outside it", async () => {

@@ -3,7 +3,9 @@ import { randomBytes } from "node:crypto";
 import type { AddressInfo } from "node:net";
 import { Faults, type RequestLogEntry } from "./control.ts";
 import { errorReply, HttpError, json, readBody, Router, send, type Reply, type Request } from "./http.ts";
+import { IDEMPOTENCY_HEADER, IdempotencyRecords } from "./idempotency.ts";
 import { verifyJwt } from "./jwt.ts";
+import { DataFile } from "./data-file.ts";
 import { seedData, type Data } from "./store.ts";
 import { serveExport } from "./static.ts";
 import { registerControlRoutes } from "./routes/control.ts";
@@ -28,6 +30,11 @@ export interface ServiceOptions {
   tokenLifetimeSeconds?: number;
   /** Lifetime of the e-mailed confirmation and reset codes, in seconds. */
   codeLifetimeSeconds?: number;
+  /**
+   * The SQLite file the data lives in, created with the demo account when missing; every request's changes are
+   * committed to it before the answer. Without it the data lives in memory only (the tests' store).
+   */
+  dataFile?: string;
 }
 
 /** The shell's page origin, and the origins the pages are served from in development. */
@@ -35,7 +42,7 @@ export const DEFAULT_ALLOWED_ORIGINS = ["quorvel-app://localhost", "http://local
 
 export interface Context {
   data: Data;
-  options: Required<Omit<ServiceOptions, "exportDir">> & { exportDir?: string };
+  options: Required<Omit<ServiceOptions, "exportDir" | "dataFile">> & { exportDir?: string };
   /** The signed-in user of a request: the bearer token, or the web build's session cookie. */
   userOf(req: Request): string | null;
   /** Web sessions of the cookie build: session id to user id. */
@@ -47,6 +54,8 @@ export interface Service {
   url: string;
   port: number;
   context: Context;
+  /** Where the data lives, and whether this start created it; null when it lives in memory. */
+  dataFile: { path: string; created: boolean } | null;
   close(): Promise<void>;
 }
 
@@ -83,8 +92,12 @@ export async function startService(input: ServiceOptions = {}): Promise<Service>
   };
   const faults = new Faults();
   const log: RequestLogEntry[] = [];
+  const opened = input.dataFile ? DataFile.open(input.dataFile, () => seedData()) : null;
+  const store = opened?.file ?? null;
+  // Kept for the life of the service, per user and key; a reset forgets them with the data.
+  const idempotency = new IdempotencyRecords();
   const context: Context = {
-    data: seedData(),
+    data: opened?.data ?? seedData(),
     options,
     sessions: new Map(),
     userOf(req) {
@@ -100,6 +113,7 @@ export async function startService(input: ServiceOptions = {}): Promise<Service>
       context.data = seedData();
       context.sessions.clear();
       faults.clear();
+      idempotency.clear();
       log.length = 0;
     },
   };
@@ -117,7 +131,7 @@ export async function startService(input: ServiceOptions = {}): Promise<Service>
       "Access-Control-Allow-Origin": origin,
       "Access-Control-Allow-Credentials": "true",
       "Access-Control-Allow-Methods": "GET, POST, PUT, PATCH, DELETE, OPTIONS",
-      "Access-Control-Allow-Headers": "Content-Type, Authorization",
+      "Access-Control-Allow-Headers": "Content-Type, Authorization, Idempotency-Key",
       "Access-Control-Max-Age": "600",
       Vary: "Origin",
     };
@@ -175,8 +189,23 @@ export async function startService(input: ServiceOptions = {}): Promise<Service>
     };
 
     let reply: Reply;
+    let replayed = false;
+    let keepAnswer: ((answer: Reply) => void) | null = null;
+    const logRequest = (status: number, dropped?: "before" | "after") => {
+      if (!isApi) return;
+      log.push({
+        method, path, query: url.search, body: rawBody, status, at: new Date().toISOString(), userId: context.userOf(request),
+        headers: Object.fromEntries(Object.entries(req.headers).map(([k, v]) => [k, Array.isArray(v) ? v.join(", ") : v ?? ""])),
+        ...(replayed ? { replayed } : {}), ...(dropped ? { dropped } : {}),
+      });
+    };
     const fault = isApi ? faults.take(method, path, context.userOf(request)) : null;
     if (fault?.delayMs) await new Promise((r) => setTimeout(r, fault.delayMs));
+    if (fault?.drop === "before") {
+      logRequest(0, "before");
+      res.destroy();
+      return;
+    }
     if (fault && fault.status !== undefined) {
       reply = typeof fault.body === "string" ? { status: fault.status, text: fault.body }
         : fault.body === undefined ? { status: fault.status, text: "" } : json(fault.body, fault.status);
@@ -187,38 +216,74 @@ export async function startService(input: ServiceOptions = {}): Promise<Service>
     } else if (found === "malformed") {
       reply = errorReply(400, "Malformed escape in the path");
     } else {
-      try {
-        reply = await found.handler(request);
-      } catch (error) {
-        if (error instanceof HttpError) {
-          reply = json(error.body, error.status);
-        } else {
-          console.error(`[dev-service] ${method} ${path} failed:`, error);
-          reply = errorReply(500, "Internal error");
+      const key = req.headers[IDEMPOTENCY_HEADER];
+      const decision = isApi
+        ? idempotency.decide(context.userOf(request), Array.isArray(key) ? key[0] : key, method, path + url.search, rawBody)
+        : { kind: "none" as const };
+      if (decision.kind === "replay" || decision.kind === "refuse") {
+        replayed = decision.kind === "replay";
+        reply = decision.reply;
+      } else {
+        try {
+          reply = await found.handler(request);
+        } catch (error) {
+          if (error instanceof HttpError) {
+            reply = json(error.body, error.status);
+          } else {
+            console.error(`[dev-service] ${method} ${path} failed:`, error);
+            reply = errorReply(500, "Internal error");
+          }
         }
+        if (decision.kind === "run") keepAnswer = decision.keep;
       }
     }
-    if (isApi) {
-      log.push({
-        method, path, query: url.search, body: rawBody, status: reply.status, at: new Date().toISOString(),
-        headers: Object.fromEntries(Object.entries(req.headers).map(([k, v]) => [k, Array.isArray(v) ? v.join(", ") : v ?? ""])),
-      });
+    if (store) {
+      try {
+        store.save(context.data);
+      } catch (error) {
+        // Nothing of this request is kept: the memory goes back to what the file holds.
+        console.error(`[dev-service] ${method} ${path}: the data file ${store.path} could not be written:`, error);
+        try {
+          context.data = store.load(() => seedData());
+        } catch (reloadError) {
+          console.error(`[dev-service] the data file ${store.path} could not be read back:`, reloadError);
+        }
+        reply = errorReply(500, "The change could not be saved");
+      }
     }
-    send(res, reply, cors);
+    // Kept only once the data holds it: a write the file refused is free for the next try.
+    keepAnswer?.(reply);
+    if (fault?.drop === "after") {
+      logRequest(reply.status, "after");
+      res.destroy();
+      return;
+    }
+    logRequest(reply.status);
+    if (fault?.delayAnswerMs) await new Promise((r) => setTimeout(r, fault.delayAnswerMs));
+    send(res, reply, cors, req.headers["accept-encoding"]);
   });
 
-  await new Promise<void>((resolve, reject) => {
-    server.once("error", reject);
-    server.listen(options.port, options.host, () => resolve());
-  });
+  try {
+    await new Promise<void>((resolve, reject) => {
+      server.once("error", reject);
+      server.listen(options.port, options.host, () => resolve());
+    });
+  } catch (error) {
+    store?.close();
+    throw error;
+  }
   const port = (server.address() as AddressInfo).port;
   return {
     url: `http://${options.host}:${port}`,
     port,
     context,
+    dataFile: store ? { path: store.path, created: opened!.created } : null,
     close: () => new Promise((resolve) => {
       server.closeAllConnections();
-      server.close(() => resolve());
+      server.close(() => {
+        store?.close();
+        resolve();
+      });
     }),
   };
 }

@@ -113,16 +113,21 @@ export function seedData(now = new Date()): Data {
     event({ id: "event-2", title: "Write the quarterly plan", startTime: hour(0, 13), endTime: hour(0, 14.5), taskId: "task-1" }),
     event({ id: "event-3", title: "Review pull requests", startTime: hour(1, 10), endTime: hour(1, 10.75), taskId: "task-4" }),
     event({ id: "event-4", title: "Lunch with Sam", startTime: hour(0, 11), endTime: hour(0, 12), source: "google",
-      externalId: "google-lunch", color: "#f97316" }),
+      externalId: "google-lunch", color: "#f97316",
+      calendarConnectionId: "connection-1" }),
     event({ id: "event-5", title: "Weekly review", startTime: hour(1, 15), endTime: hour(1, 15.5), source: "google",
-      externalId: "google-weekly-1", externalRecurringId: "google-weekly", description: "Every week" }),
+      externalId: "google-weekly-1", externalRecurringId: "google-weekly", description: "Every week",
+      calendarConnectionId: "connection-1" }),
     event({ id: "event-7", title: "Weekly review", startTime: hour(8, 15), endTime: hour(8, 15.5), source: "google",
-      externalId: "google-weekly-2", externalRecurringId: "google-weekly", description: "Every week" }),
+      externalId: "google-weekly-2", externalRecurringId: "google-weekly", description: "Every week",
+      calendarConnectionId: "connection-1" }),
     // And the one of last week.
     event({ id: "event-8", title: "Weekly review", startTime: hour(-6, 15), endTime: hour(-6, 15.5), source: "google",
-      externalId: "google-weekly-0", externalRecurringId: "google-weekly", description: "Every week" }),
+      externalId: "google-weekly-0", externalRecurringId: "google-weekly", description: "Every week",
+      calendarConnectionId: "connection-1" }),
     event({ id: "event-6", title: "Company holiday", startTime: hour(2, 0), endTime: hour(3, 0), isAllDay: true,
-      source: "google", externalId: "google-holiday" }),
+      source: "google", externalId: "google-holiday",
+      calendarConnectionId: "connection-2" }),
   ];
   // The Google account behind the imported events: its own calendar receives the exported tasks.
   const connection = (fields: Pick<CalendarConnectionRecord, "id" | "name" | "calendarId"> & Partial<CalendarConnectionRecord>) => ({

@@ -19,33 +19,38 @@ platform::Invocation call_of(std::string command, json const& args) { return { {
 
 }
 
-CommandAnswer get_auth_token_command(json const&)
+void get_auth_token_command(json const&, AnswerDone done)
 {
-    auto token = get_auth_token();
-    if (!token)
-        return std::unexpected(token.error());
-    return *token ? auth_token_json(**token) : json(nullptr);
+    get_auth_token([done = std::move(done)](auto token) {
+        if (!token)
+            return done(std::unexpected(token.error()));
+        done(*token ? auth_token_json(**token) : json(nullptr));
+    });
 }
 
-CommandAnswer set_auth_token_command(json const& args)
+void set_auth_token_command(json const& args, AnswerDone done)
 {
     auto call = call_of("set_auth_token", args);
     auto token = platform::argument<std::string>(call, "token");
     if (!token)
-        return std::unexpected(token.error());
+        return done(std::unexpected(token.error()));
     auto expires_at = platform::optional_argument<std::int64_t>(call, "expiresAt");
     if (!expires_at)
-        return std::unexpected(expires_at.error());
-    if (auto stored = set_auth_token({ std::move(*token), *expires_at }); !stored)
-        return std::unexpected(stored.error());
-    return json(nullptr);
+        return done(std::unexpected(expires_at.error()));
+    set_auth_token({ std::move(*token), *expires_at }, [done = std::move(done)](auto stored) {
+        if (!stored)
+            return done(std::unexpected(stored.error()));
+        done(json(nullptr));
+    });
 }
 
-CommandAnswer clear_auth_token_command(json const&)
+void clear_auth_token_command(json const&, AnswerDone done)
 {
-    if (auto cleared = clear_auth_token(); !cleared)
-        return std::unexpected(cleared.error());
-    return json(nullptr);
+    clear_auth_token([done = std::move(done)](auto cleared) {
+        if (!cleared)
+            return done(std::unexpected(cleared.error()));
+        done(json(nullptr));
+    });
 }
 
 CommandAnswer start_oauth_listener_command(platform::Application& app, json const&)

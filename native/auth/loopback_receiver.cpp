@@ -5,13 +5,18 @@
 
 #include <asio/co_spawn.hpp>
 #include <asio/detached.hpp>
+#include <asio/experimental/as_tuple.hpp>
+#include <asio/experimental/awaitable_operators.hpp>
 #include <asio/ip/tcp.hpp>
 #include <asio/redirect_error.hpp>
+#include <asio/steady_timer.hpp>
+#include <asio/strand.hpp>
 #include <asio/use_awaitable.hpp>
 #include <asio/write.hpp>
 
 #include <array>
 #include <cstdio>
+#include <memory>
 
 namespace quorvel::auth {
 
@@ -88,21 +93,36 @@ h1 { font-size: 2.25rem; font-weight: 600; letter-spacing: -0.025em; margin-bott
 
 std::string_view const invalid_callback = "Invalid OAuth callback";
 
-// One connection, then the port is closed. Waits without a time-out: the
-// browser may take as long as the user needs to sign in.
-asio::awaitable<void> serve_one_redirect(tcp::acceptor acceptor, EventSender send_event)
-{
-    std::error_code error;
-    tcp::socket stream = co_await acceptor.async_accept(asio::redirect_error(asio::use_awaitable, error));
-    // Closed at once: a second connection is refused rather than left queued.
-    std::error_code ignored;
-    acceptor.close(ignored);
-    if (error)
-        co_return;
+// The receiver of one sign-in: its port, and whether a connection has taken
+// the flow. Reached only from its strand.
+struct Receiver {
+    tcp::acceptor acceptor;
+    EventSender send_event;
+    std::chrono::steady_clock::duration read_deadline;
+    bool taken { false };
+};
 
+constexpr auto no_throw = asio::experimental::as_tuple(asio::use_awaitable);
+
+// One accepted connection: the first that sends something (or closes) within
+// the deadline gets the page and ends the flow; a silent one is dropped.
+asio::awaitable<void> serve_connection(std::shared_ptr<Receiver> receiver, tcp::socket stream)
+{
+    using namespace asio::experimental::awaitable_operators;
+    std::error_code ignored;
     // A single read: a request longer than what arrives first is cut there.
     std::array<char, 4096> buffer {};
-    std::size_t length = co_await stream.async_read_some(asio::buffer(buffer), asio::redirect_error(asio::use_awaitable, error));
+    asio::steady_timer deadline(stream.get_executor(), receiver->read_deadline);
+    auto read = co_await (stream.async_read_some(asio::buffer(buffer), no_throw) || deadline.async_wait(no_throw));
+    if (read.index() != 0 || receiver->taken) {
+        stream.close(ignored);
+        co_return;
+    }
+    receiver->taken = true;
+    // Closed at once: a later connection is refused rather than left queued.
+    receiver->acceptor.close(ignored);
+
+    auto [error, length] = std::get<0>(read);
     auto found = parse_callback_request(error ? std::string_view() : std::string_view(buffer.data(), length));
 
     // The browser may already have gone; the page is best effort.
@@ -111,11 +131,27 @@ asio::awaitable<void> serve_one_redirect(tcp::acceptor acceptor, EventSender sen
 
     auto [event, payload] = callback_event(found);
     try {
-        send_event(event, payload);
+        receiver->send_event(event, payload);
     } catch (std::exception const& failure) {
         std::fprintf(stderr, "Failed to send %s: %s\n", event.c_str(), failure.what());
     }
     stream.close(ignored);
+}
+
+// Waits without a time-out for connections: the browser may take as long as
+// the user needs to sign in. Each connection is read on its own, so a silent
+// one does not hold back the redirect behind it.
+asio::awaitable<void> accept_connections(std::shared_ptr<Receiver> receiver)
+{
+    while (!receiver->taken) {
+        auto [error, stream] = co_await receiver->acceptor.async_accept(no_throw);
+        if (error) {
+            std::error_code ignored;
+            receiver->acceptor.close(ignored);
+            co_return;
+        }
+        asio::co_spawn(receiver->acceptor.get_executor(), serve_connection(receiver, std::move(stream)), asio::detached);
+    }
 }
 
 }
@@ -142,7 +178,8 @@ std::pair<std::string, json> callback_event(CallbackRequest const& found)
     return { "oauth-error", json(found.error ? *found.error : std::string(invalid_callback)) };
 }
 
-std::expected<std::string, std::string> start_oauth_listener(asio::any_io_executor executor, EventSender send_event)
+std::expected<std::string, std::string> start_oauth_listener(asio::any_io_executor executor, EventSender send_event,
+    std::chrono::steady_clock::duration read_deadline)
 {
     std::error_code error;
     tcp::resolver resolver(executor);
@@ -150,7 +187,8 @@ std::expected<std::string, std::string> start_oauth_listener(asio::any_io_execut
     if (error)
         return std::unexpected("Failed to bind loopback listener: " + error.message());
 
-    tcp::acceptor acceptor(executor);
+    // One strand per receiver: its connections are served one step at a time.
+    tcp::acceptor acceptor(asio::make_strand(executor));
     error = asio::error::host_not_found;
     for (auto const& entry : endpoints) {
         error.clear();
@@ -174,8 +212,10 @@ std::expected<std::string, std::string> start_oauth_listener(asio::any_io_execut
         return std::unexpected("Failed to read loopback port: " + error.message());
     }
 
-    // Detached: nothing holds the receiver, which ends after its one connection.
-    asio::co_spawn(executor, serve_one_redirect(std::move(acceptor), std::move(send_event)), asio::detached);
+    // Detached: nothing holds the receiver, which ends after the connection that takes the flow.
+    auto receiver = std::make_shared<Receiver>(Receiver { .acceptor = std::move(acceptor), .send_event = std::move(send_event), .read_deadline = read_deadline });
+    auto strand = receiver->acceptor.get_executor();
+    asio::co_spawn(strand, accept_connections(std::move(receiver)), asio::detached);
     return "http://127.0.0.1:" + std::to_string(local.port()) + "/callback";
 }
 

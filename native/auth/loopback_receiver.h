@@ -5,6 +5,7 @@
 #include <asio/any_io_executor.hpp>
 #include "platform/core/application.h"
 
+#include <chrono>
 #include <expected>
 #include <functional>
 #include <string>
@@ -27,11 +28,19 @@ std::string const& callback_response();
 // has a code, otherwise "oauth-error" with its error or "Invalid OAuth callback".
 std::pair<std::string, platform::Json> callback_event(CallbackRequest const&);
 
+// How long an accepted connection may stay silent before it is dropped
+// unanswered: a browser's redirect arrives at once, while an idle connection
+// (a browser's speculative one, any local program) must not hold the flow.
+inline constexpr std::chrono::steady_clock::duration callback_read_deadline = std::chrono::seconds(10);
+
 // Binds 127.0.0.1 on a port the system picks and leaves a receiver waiting
-// there, on the executor, for one connection: it answers callback_response(),
-// sends callback_event() and closes the port. Answers the redirect address
+// there, on the executor, for the one connection that sends a request within
+// `read_deadline`: it answers callback_response(), sends callback_event() and
+// closes the port. Connections that stay silent are closed without an answer
+// while the receiver goes on listening. Answers the redirect address
 // "http://127.0.0.1:<port>/callback".
-std::expected<std::string, std::string> start_oauth_listener(asio::any_io_executor, EventSender);
+std::expected<std::string, std::string> start_oauth_listener(asio::any_io_executor, EventSender,
+    std::chrono::steady_clock::duration read_deadline = callback_read_deadline);
 
 // The same on the application's task pool; the event goes to "main" alone,
 // emitted on the main thread.

@@ -1,6 +1,8 @@
-// Every command of the permission catalogue, called from each of the three
-// windows and from a window the lists do not name, through the program's
-// real plugins: allowed or refused exactly as the lists say.
+// Every plugin command, called from each of the three windows and from labels
+// the lists do not name, through the program's real plugins: allowed or
+// refused exactly as the expected table says. The table
+// (config/tests/permission_table.json) is written by hand from the permission
+// lists as designed, not from the code's lists, so a wrong grant shows here.
 #include "config/permission_lists.h"
 #include "main.h"
 #include "platform/core/builtin_plugins.h"
@@ -9,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <map>
 #include <set>
 
@@ -44,49 +47,67 @@ std::map<std::string, std::set<std::string>> const& unhandled()
 
 }
 
-TEST(CatalogueWalk, EveryCommandIsAllowedOrRefusedAsTheListsSay)
+Json expected_table()
+{
+    std::ifstream file(QUORVEL_SOURCE_DIR "/config/tests/permission_table.json");
+    return Json::parse(file, nullptr, false);
+}
+
+TEST(CatalogueWalk, EveryCommandIsAllowedOrRefusedAsTheExpectedTableSays)
 {
     auto lists = config::permission_list();
     ASSERT_TRUE(lists) << lists.error();
+    auto table = expected_table();
+    ASSERT_TRUE(table.is_object() && table["commands"].is_object()) << "config/tests/permission_table.json does not read";
 
+    // The code's catalogue holds nothing the table does not decide.
     std::size_t commands = 0;
     std::size_t allowed_count = 0;
-    std::map<std::string, std::set<std::string>> not_found;
-    std::vector<std::string> const windows { "main", "quick-add", "focus-bar" };
     for (auto const& group : config::permission_catalogue()) {
         for (auto command : group.commands) {
             ++commands;
             auto key = "plugin:" + std::string(group.key) + "|" + std::string(command);
-            bool allowed = lists->allowed.contains(key);
-            allowed_count += allowed;
-            for (auto const& label : { "main", "quick-add", "focus-bar", "settings" }) {
-                // A fresh program for each call: a command that closes a window or ends the loop changes nothing for the next.
-                platform::headless::HeadlessApplication app;
-                for (auto const& window : windows)
-                    ASSERT_TRUE(app.create_window({ .label = window }));
-                platform::PluginRegistry registry;
-                register_plugins(registry, std::make_shared<panels::PanelManager>(), "0.1.0-beta.17");
-                for (auto& plugin : { platform::event_plugin(), platform::app_plugin({ "Quorvel", "0.1.0-beta.17", "com.quorvel.app" }), platform::window_plugin() })
-                    ASSERT_TRUE(registry.add(plugin));
-                registry.set_permissions(*lists);
-                app.set_command_handler([&](platform::Invocation invocation, platform::Reply reply) { registry.dispatch(app, std::move(invocation), std::move(reply), nullptr); });
-
-                auto result = app.invoke(label, key, Json::object(), std::chrono::seconds(10));
-                bool granted = allowed && std::string_view(label) != "settings";
-                if (!granted) {
-                    EXPECT_EQ(result ? "<answered>" : result.error(), "Command " + key + " not allowed by ACL") << key << " from " << label;
-                    continue;
-                }
-                if (!result) {
-                    EXPECT_EQ(result.error().find("not allowed by ACL"), std::string::npos) << key << " from " << label << ": " << result.error();
-                    if (result.error() == "Command " + std::string(command) + " not found")
-                        not_found[std::string(group.key)].insert(std::string(command));
-                }
-            }
+            allowed_count += lists->allowed.contains(key);
+            EXPECT_TRUE(table["commands"].contains(key)) << key << " is in the catalogue but not in the expected table";
         }
     }
     EXPECT_EQ(commands, 195u);
     EXPECT_EQ(allowed_count, 121u);
     EXPECT_EQ(commands - allowed_count, 74u);
+
+    std::vector<std::string> const windows { "main", "quick-add", "focus-bar" };
+    std::map<std::string, std::set<std::string>> not_found;
+    for (auto const& [key, answers] : table["commands"].items()) {
+        auto expected = answers;
+        for (auto const& other : table["otherLabels"])
+            expected[other.get<std::string>()] = "refused";
+        for (auto const& [label, verdict] : expected.items()) {
+            // A fresh program for each call: a command that closes a window or ends the loop changes nothing for the next.
+            platform::headless::HeadlessApplication app;
+            for (auto const& window : windows)
+                ASSERT_TRUE(app.create_window({ .label = window }));
+            platform::PluginRegistry registry;
+            register_plugins(registry, std::make_shared<panels::PanelManager>(), "0.1.0-beta.17");
+            for (auto& plugin : { platform::event_plugin(), platform::app_plugin({ "Quorvel", "0.1.0-beta.17", "com.quorvel.app" }), platform::window_plugin() })
+                ASSERT_TRUE(registry.add(plugin));
+            registry.set_permissions(*lists);
+            app.set_command_handler([&](platform::Invocation invocation, platform::Reply reply) { registry.dispatch(app, std::move(invocation), std::move(reply), nullptr); });
+
+            auto result = app.invoke(label, key, Json::object(), std::chrono::seconds(10));
+            if (verdict == "refused") {
+                EXPECT_EQ(result ? "<answered>" : result.error(), "Command " + key + " not allowed by ACL") << key << " from " << label;
+                continue;
+            }
+            ASSERT_EQ(verdict, "allowed") << key << " from " << label;
+            if (!result) {
+                EXPECT_EQ(result.error().find("not allowed by ACL"), std::string::npos) << key << " from " << label << ": " << result.error();
+                auto bar = key.find('|');
+                auto group = key.substr(7, bar - 7);
+                auto command = key.substr(bar + 1);
+                if (result.error() == "Command " + command + " not found")
+                    not_found[group].insert(command);
+            }
+        }
+    }
     EXPECT_EQ(not_found, unhandled());
 }

@@ -12,6 +12,7 @@
 #include "platform/plugins/process_plugin.h"
 #include "setup.h"
 #include "support/desktop.h"
+#include "updater/manifest.h"
 
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
@@ -27,6 +28,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <optional>
 #include <thread>
 
@@ -134,7 +136,7 @@ protected:
     // the program quits when the body is done. Answers main's status.
     int run_program(std::function<void()> body, std::vector<std::string> arguments = { "quorvel" })
     {
-        return quorvel::main(std::move(arguments), { .ready = [&](platform::Application& app) {
+        return quorvel::main(std::move(arguments), { .plugin_settings = m_plugin_settings, .ready = [&](platform::Application& app) {
             m_app = &app;
             body();
             app.quit();
@@ -204,8 +206,37 @@ protected:
 
     std::string page_uri(std::string const& label) { return evaluate(label, "location.href"); }
 
+    // Runs the program's main function until something quits it, with
+    // `when_ready` once its windows exist. Answers how long the program ran on
+    // after `when_ready` returned, or nothing when it had not quit after `limit`.
+    std::optional<Clock::duration> run_until_quit(std::function<void()> when_ready, std::chrono::seconds limit = 30s)
+    {
+        bool timed_out = false;
+        Clock::time_point ready_at;
+        auto* watchdog = g_timeout_source_new_seconds(guint(limit.count()));
+        g_source_set_callback(watchdog, [](gpointer flag) -> gboolean {
+            *static_cast<bool*>(flag) = true;
+            g_application_quit(g_application_get_default());
+            return G_SOURCE_REMOVE;
+        }, &timed_out, nullptr);
+        quorvel::main({ "quorvel" }, { .ready = [&](platform::Application& app) {
+            m_app = &app;
+            g_source_attach(watchdog, nullptr);
+            when_ready();
+            ready_at = Clock::now();
+        } });
+        g_source_destroy(watchdog);
+        g_source_unref(watchdog);
+        m_app = nullptr;
+        if (timed_out)
+            return std::nullopt;
+        return Clock::now() - ready_at;
+    }
+
     std::unique_ptr<PrivateDisplay> m_display;
     std::filesystem::path m_home;
+    // What the test changes in the plugins' settings before the program starts.
+    std::function<void(Json&)> m_plugin_settings;
     platform::Application* m_app { nullptr };
     pid_t m_other_program { -1 };
 };
@@ -683,5 +714,338 @@ TEST_F(TheProgram, TheCalendarPageDrawsTheDemoEventsOnItsGridAndTheShellSyncsOnR
         auto args = Json { { "apiUrl", std::string(DevService::address) }, { "authToken", token } }.dump();
         auto answer = settle("main", "window.__TAURI_INTERNALS__.invoke('trigger_calendar_sync', " + args + ")");
         EXPECT_TRUE(answer.starts_with("{\"ok\"")) << answer;
+    });
+}
+
+TEST_F(TheProgram, MainShowsTheUpdateFromItsDownloadToItsInstallationBeforeTheRestart)
+{
+    DevService service;
+    ASSERT_TRUE(service.started()) << "the dev-service did not start on 8788 (is the port taken?)";
+    ASSERT_EQ(run("command -v minisign >/dev/null && echo yes"), "yes") << "minisign is not installed (scripts/install-deps.sh installs it)";
+
+    // The program installed as make install lays it down, and a newer release signed with a fresh key.
+    auto work = m_home / "release";
+    auto prefix = m_home / "prefix";
+    std::filesystem::create_directories(work);
+    std::ofstream(work / "old") << "old program\n";
+    ASSERT_EQ(run("bash '" QUORVEL_SOURCE_DIR "/scripts/layout.sh' '" + (work / "old").string() + "' '" + prefix.string() + "' '" + (prefix / "bin").string() + "' >/dev/null; echo $?"), "0");
+    // Incompressible, so that the download takes every piece the service sends.
+    ASSERT_EQ(run("{ echo 'new program'; head -c 262144 /dev/urandom; } >'" + (work / "new").string() + "' && bash '" QUORVEL_SOURCE_DIR "/scripts/package.sh' '"
+                  + (work / "new").string() + "' '" + (work / "quorvel.tar.gz").string() + "' >/dev/null; echo $?"),
+        "0");
+    auto platform_key = std::string(updater::current_platform());
+    ASSERT_EQ(run("cd '" + work.string() + "' && minisign -G -W -p key.pub -s key.sec >/dev/null && minisign -S -s key.sec -m quorvel.tar.gz -t 'quorvel 9.9.9 " + platform_key + "' >/dev/null; echo $?"), "0");
+    auto base64_of = [&](std::string const& file) { return run("base64 -w0 '" + (work / file).string() + "'"); };
+    Json release = {
+        { "manifest", { { "version", "9.9.9" }, { "notes", "Faster kanban" }, { "pub_date", "2026-12-01T10:00:00Z" },
+            { "platforms", { { platform_key, { { "url", std::string(DevService::address) + "/releases/packages/quorvel-9.9.9.tar.gz" }, { "signature", base64_of("quorvel.tar.gz.minisig") } } } } } } },
+        { "packages", { { "quorvel-9.9.9.tar.gz", base64_of("quorvel.tar.gz") } } },
+        // Seconds of download: the toast has time to show each step.
+        { "pieces", 8 },
+        { "pieceDelayMs", 400 },
+    };
+    std::ofstream(work / "release.json") << release.dump();
+    ASSERT_EQ(run("curl -sf -o /dev/null -w '%{http_code}' -X POST -H 'Content-Type: application/json' --data-binary @'" + (work / "release.json").string() + "' '"
+                  + std::string(DevService::address) + "/__test/release'"),
+        "200");
+
+    // The build has no update server: this start points the updater at the service, with the fresh key.
+    auto public_key = base64_of("key.pub");
+    m_plugin_settings = [&](Json& settings) {
+        settings["updater"] = { { "endpoints", { std::string(DevService::address) + "/releases/latest.json" } }, { "pubkey", public_key } };
+    };
+    platform::plugins::remember_program(prefix / "bin/quorvel");
+
+    std::string texts;
+    std::int64_t restarted_at = 0;
+    run_program([&] {
+        wait_for_bridge("main");
+        // Every text main's toast shows, as it is drawn, with the time it was drawn.
+        evaluate("main", R"(window.__toasts = []; new MutationObserver(() => {
+            const title = document.querySelector('[data-sonner-toast] [data-title]')?.textContent ?? null;
+            const last = window.__toasts[window.__toasts.length - 1];
+            if (title !== null && (!last || last.text !== title)) window.__toasts.push({ text: title, at: Date.now() });
+        }).observe(document, { subtree: true, childList: true, characterData: true }); true)");
+        EXPECT_TRUE(spin_until([] { return platform::plugins::requested_exit().has_value(); }, 90s)) << "main never restarted the program";
+        restarted_at = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+        texts = evaluate("main", "JSON.stringify(window.__toasts)");
+        // The hidden windows showed no update of their own.
+        for (auto const* label : { "quick-add", "focus-bar" })
+            EXPECT_EQ(evaluate(label, "document.querySelectorAll('[data-sonner-toast]').length"), "0")
+                << label << " shows " << evaluate(label, "document.querySelector('[data-sonner-toast]')?.textContent ?? ''");
+        ASSERT_TRUE(screenshot(artifacts / "update-installed-in-main.png"));
+    });
+
+    auto quoted = Json::parse(texts, nullptr, false);
+    auto toasts = Json::parse(quoted.is_string() ? quoted.get<std::string>() : "null", nullptr, false);
+    ASSERT_TRUE(toasts.is_array() && !toasts.empty()) << "main showed no toast: " << texts;
+    std::vector<std::string> shown;
+    for (auto const& toast : toasts)
+        shown.push_back(toast["text"].get<std::string>());
+    auto all = Json(shown).dump();
+    EXPECT_EQ(shown.front(), "Mise à jour 9.9.9 en cours de téléchargement…") << all;
+    EXPECT_EQ(shown.back(), "Mise à jour 9.9.9 installée, redémarrage…") << all;
+    // The percentages in between, rising to 100 as the pieces arrive.
+    std::vector<int> percents;
+    for (std::size_t i = 1; i + 1 < shown.size(); ++i) {
+        constexpr std::string_view prefix_text = "Mise à jour 9.9.9 — ";
+        ASSERT_TRUE(shown[i].starts_with(prefix_text) && shown[i].ends_with("%")) << all;
+        percents.push_back(std::stoi(shown[i].substr(prefix_text.size())));
+    }
+    EXPECT_GE(percents.size(), 3u) << all;
+    EXPECT_TRUE(std::ranges::is_sorted(percents) && std::ranges::adjacent_find(percents) == percents.end()) << all;
+    EXPECT_EQ(percents.empty() ? 0 : percents.back(), 100) << all;
+    // Drawn before the restart, and left there to be read (the page waits 1.5 s after the text; a loaded
+    // machine takes part of that to draw it).
+    EXPECT_GE(restarted_at - toasts.back()["at"].get<std::int64_t>(), 500) << all;
+
+    ASSERT_TRUE(platform::plugins::requested_exit());
+    EXPECT_TRUE(platform::plugins::requested_exit()->relaunch);
+    EXPECT_EQ(run("head -c 12 '" + (prefix / "bin/quorvel").string() + "'"), "new program");
+}
+
+// Quitting on Linux: closing main keeps the program and its panels running,
+// so Ctrl+Q in any of its windows, and the desktop entry's "Quit" action,
+// end it.
+TEST_F(TheProgram, CtrlQInTheMainWindowQuitsTheProgram)
+{
+    auto ran_on = run_until_quit([&] {
+        ASSERT_TRUE(spin_until([] { return window_shown("Quorvel"); }, 20s));
+        wait_for_bridge("main");
+        // Typed as a user types, into the window that has the keyboard.
+        auto main_window = run("xdotool search --onlyvisible --name '^Quorvel$' | head -n1");
+        run("xdotool windowactivate --sync " + main_window + " 2>/dev/null");
+        run("xdotool key ctrl+q");
+    });
+    ASSERT_TRUE(ran_on) << "Ctrl+Q in main did not quit the program";
+    EXPECT_LT(*ran_on, 5s);
+}
+
+TEST_F(TheProgram, CtrlQInTheFocusBarQuitsTheProgram)
+{
+    auto ran_on = run_until_quit([&] {
+        wait_for_bridge("focus-bar");
+        m_app->window("focus-bar")->show();
+        ASSERT_TRUE(spin_until([] { return window_shown("Focus"); }, 10s));
+        // The focus bar never asks for the keyboard; the keys reach it once the
+        // X server's input focus is put on it directly.
+        run("xdotool windowfocus --sync " + window_id("Focus") + " 2>/dev/null");
+        run("xdotool key ctrl+q");
+    });
+    ASSERT_TRUE(ran_on) << "Ctrl+Q in the focus bar did not quit the program";
+    EXPECT_LT(*ran_on, 5s);
+}
+
+TEST_F(TheProgram, TheDesktopEntrysQuitActionQuitsTheRunningProgram)
+{
+    auto prefix = m_home;
+    setenv("XDG_DATA_HOME", (prefix / "share").c_str(), 1);
+    ASSERT_EQ(run("bash '" QUORVEL_SOURCE_DIR "/scripts/install.sh' '" QUORVEL_BUILD_DIR "' '" + prefix.string() + "' >/dev/null; echo $?"), "0");
+    auto desktop_file = prefix / "share/applications/com.quorvel.app.desktop";
+    EXPECT_EQ(run("desktop-file-validate '" + desktop_file.string() + "'; echo $?"), "0");
+    // The action's command as the desktop runs it: the Exec line of its section.
+    auto exec = run("sed -n '/^\\[Desktop Action quit\\]/,/^\\[/s/^Exec=//p' '" + desktop_file.string() + "'");
+    ASSERT_EQ(exec, (prefix / "bin/quorvel").string() + " --quit");
+    EXPECT_EQ(run("sed -n '/^\\[Desktop Action quit\\]/,/^\\[/s/^Name=//p' '" + desktop_file.string() + "'"), "Quit");
+
+    int status = -1;
+    auto ran_on = run_until_quit([&] {
+        ASSERT_TRUE(spin_until([] { return window_shown("Quorvel"); }, 20s));
+        pid_t quitter = spawn({ (prefix / "bin/quorvel").string(), "--quit" }, m_home / "quit.log");
+        ASSERT_TRUE(spin_until([&] { return waitpid(quitter, &status, WNOHANG) == quitter; }, 20s)) << "quorvel --quit never ended";
+    });
+    ASSERT_TRUE(ran_on) << "the entry's Quit action left the program running; its output: " << run("cat '" + (m_home / "quit.log").string() + "'");
+    EXPECT_LT(*ran_on, 5s);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "quorvel --quit ended with " << status;
+
+    // With nothing running, it starts nothing and ends at once.
+    auto started = Clock::now();
+    EXPECT_EQ(run("'" + (prefix / "bin/quorvel").string() + "' --quit >/dev/null 2>&1; echo $?"), "0");
+    EXPECT_LT(Clock::now() - started, 5s);
+}
+
+namespace {
+
+// The program with a keyring of its own: a private session bus, a
+// gnome-keyring on it in the state the test chooses, and the desktop's own
+// prompter (gcr-prompter, started by the bus) drawing its prompts on the
+// test's display, where the test answers them as a user would.
+class TheProgramWithItsOwnKeyring : public TheProgram {
+protected:
+    enum class Keyring {
+        // No keyring at all: the first store asks for a new keyring's password.
+        None,
+        // The login keyring exists and is locked: a store asks to unlock it.
+        Locked,
+    };
+
+    void start_keyring(Keyring state)
+    {
+        auto runtime = m_home / "runtime";
+        std::filesystem::create_directories(runtime);
+        std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+        setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+        auto bus = run("dbus-daemon --session --fork --print-address=1 --print-pid=1");
+        auto newline = bus.find('\n');
+        ASSERT_NE(newline, std::string::npos) << "no session bus: " << bus;
+        setenv("DBUS_SESSION_BUS_ADDRESS", bus.substr(0, newline).c_str(), 1);
+        m_bus_pid = bus.substr(newline + 1);
+        // What the bus starts (the prompter) draws on this display.
+        run("dbus-update-activation-environment DISPLAY XDG_RUNTIME_DIR XDG_DATA_HOME NO_AT_BRIDGE GDK_BACKEND 2>/dev/null");
+        m_keyring = spawn({ "sh", "-c",
+                              state == Keyring::Locked ? "printf quorvel-test | exec gnome-keyring-daemon --foreground --unlock --components=secrets"
+                                                       : "exec gnome-keyring-daemon --foreground --components=secrets" },
+            m_home / "keyring.log");
+        ASSERT_TRUE(spin_until([] {
+            return run("gdbus call --session -d org.freedesktop.DBus -o /org/freedesktop/DBus -m org.freedesktop.DBus.NameHasOwner "
+                       "org.freedesktop.secrets 2>/dev/null") == "(true,)";
+        }, 10s)) << "gnome-keyring did not start: " << run("cat '" + (m_home / "keyring.log").string() + "'");
+        if (state == Keyring::Locked) {
+            std::string locked;
+            ASSERT_TRUE(spin_until([&] {
+                locked = run("gdbus call --session -d org.freedesktop.secrets -o /org/freedesktop/secrets "
+                             "-m org.freedesktop.Secret.Service.Lock \"['/org/freedesktop/secrets/collection/login']\" 2>&1");
+                return locked.find("collection/login") != std::string::npos;
+            }, 10s)) << "the login keyring could not be locked: " << locked;
+        }
+    }
+
+    void TearDown() override
+    {
+        stop(m_keyring);
+        if (!m_bus_pid.empty())
+            run("kill " + m_bus_pid + " 2>/dev/null");
+        TheProgram::TearDown();
+    }
+
+    // The desktop's prompt, once it is drawn.
+    static std::string prompt_window() { return run("xdotool search --onlyvisible --class gcr-prompter 2>/dev/null | tail -n1"); }
+
+    // A counter the page's own timer moves every 50 ms.
+    void start_ticking(std::string const& label)
+    {
+        evaluate(label, "window.__ticks = 0; setInterval(() => { window.__ticks += 1; }, 50); true");
+    }
+    int ticks(std::string const& label)
+    {
+        auto text = evaluate(label, "window.__ticks");
+        return text.find_first_not_of("0123456789") == std::string::npos && !text.empty() ? std::stoi(text) : -1;
+    }
+
+    // While the prompt is open the shell's main loop goes on: the page's timer
+    // moves on, and asking the page for it answers at once (a keychain call
+    // that held the main loop would hold every window and this question too).
+    void expect_pages_run_while_the_prompt_is_open()
+    {
+        auto before = ticks("main");
+        auto asked = Clock::now();
+        spin_for(1s);
+        auto after = ticks("main");
+        EXPECT_LT(Clock::now() - asked, 3s) << "asking the page took the main loop's time";
+        EXPECT_GE(after - before, 1) << "main's timer stood still while the prompt was open (" << before << " then " << after << ")";
+    }
+
+    // Escape in the prompt, typed as a user types into the window that has the keyboard.
+    void cancel_prompt(std::string const& prompt)
+    {
+        run("xdotool windowactivate --sync " + prompt + " 2>/dev/null");
+        run("xdotool windowfocus --sync " + prompt + " 2>/dev/null");
+        run("xdotool key Escape");
+    }
+
+    std::string m_bus_pid;
+    pid_t m_keyring { -1 };
+};
+
+}
+
+TEST_F(TheProgramWithItsOwnKeyring, AStoreIntoALockedKeyringKeepsThePagesRunningAndACancelledUnlockIsSaidInWords)
+{
+    ASSERT_NO_FATAL_FAILURE(start_keyring(Keyring::Locked));
+    auth::AUTH_TOKEN.token.reset();
+    run_program([&] {
+        wait_for_bridge("main");
+        start_ticking("main");
+        evaluate("main", "window.__stored = null; window.__TAURI_INTERNALS__.invoke('set_auth_token', { token: 'eyJ.session', expiresAt: null })"
+                         ".then(() => { window.__stored = 'ok'; }, (e) => { window.__stored = String(e); }); true");
+        std::string prompt;
+        ASSERT_TRUE(spin_until([&] { return !(prompt = prompt_window()).empty(); }, 20s)) << "the desktop never asked to unlock the keyring";
+        EXPECT_EQ(run("xdotool getwindowname " + prompt), "Unlock Login Keyring");
+        expect_pages_run_while_the_prompt_is_open();
+        EXPECT_EQ(evaluate("main", "window.__stored"), "null") << "the store answered before the prompt did";
+        ASSERT_TRUE(screenshot(artifacts / "keyring-unlock-prompt.png"));
+
+        cancel_prompt(prompt);
+        ASSERT_TRUE(spin_until([&] { return evaluate("main", "window.__stored") != "null"; }, 10s)) << "the store never answered";
+        EXPECT_EQ(evaluate("main", "window.__stored"),
+            "\"Your session could not be saved in the keyring: the keyring is locked, and the prompt to unlock it was cancelled.\"");
+        // The process goes on with the session it was given.
+        EXPECT_EQ(settle("main", "window.__TAURI_INTERNALS__.invoke('get_auth_token')"), R"({"ok":{"token":"eyJ.session","expires_at":null}})");
+    });
+}
+
+TEST_F(TheProgramWithItsOwnKeyring, AStoreWithoutAnyKeyringAsksForANewOneAndACancelIsSaidInWords)
+{
+    ASSERT_NO_FATAL_FAILURE(start_keyring(Keyring::None));
+    auth::AUTH_TOKEN.token.reset();
+    run_program([&] {
+        wait_for_bridge("main");
+        start_ticking("main");
+        // What the sign-in page does with the session it was given.
+        evaluate("main", "window.__stored = null; window.__TAURI_INTERNALS__.invoke('set_auth_token', { token: 'eyJ.session', expiresAt: null })"
+                         ".then(() => { window.__stored = 'ok'; }, (e) => { window.__stored = String(e); }); true");
+        std::string prompt;
+        ASSERT_TRUE(spin_until([&] { return !(prompt = prompt_window()).empty(); }, 30s)) << "the desktop never asked for a new keyring";
+        expect_pages_run_while_the_prompt_is_open();
+        ASSERT_TRUE(screenshot(artifacts / "keyring-new-keyring-prompt.png"));
+
+        cancel_prompt(prompt);
+        ASSERT_TRUE(spin_until([&] { return evaluate("main", "window.__stored") != "null"; }, 15s)) << "the store never answered";
+        EXPECT_EQ(evaluate("main", "window.__stored"),
+            "\"Your session could not be saved in the keyring: there is no keyring yet, and the prompt to create one was cancelled.\"");
+    });
+}
+
+// Starting focus on another task redraws much of main's page; the focus bar
+// follows at once all the same, and its buttons show on the first hover.
+TEST_F(TheProgram, TheFocusBarFollowsANewFocusWhileMainIsStillBusyAndShowsItsButtonsOnTheFirstHover)
+{
+    DevService service;
+    ASSERT_TRUE(service.started()) << "the dev-service did not start on 8788 (is the port taken?)";
+    auto minted = Json::parse(service.post("/__test/token", "{}"), nullptr, false);
+    ASSERT_TRUE(minted.is_object() && minted["token"].is_string()) << minted.dump();
+    auth::AUTH_TOKEN.token = auth::AuthToken { .token = minted["token"].get<std::string>(), .expires_at = minted["expiresAt"].get<std::int64_t>() };
+    run_program([&] {
+        wait_for_bridge("main");
+        wait_for_bridge("focus-bar");
+        wait_for_dashboard();
+        auto title = [&] { return evaluate("focus-bar", "document.querySelector('[data-testid=\"focus-bar-title\"]')?.textContent ?? ''"); };
+        ASSERT_TRUE(spin_until([&] { return title() == "\"Team sync\""; }, 30s)) << "the bar shows " << title();
+
+        // Focus starts on another card's task, and main's page then stays busy for 4 s.
+        auto picked = evaluate("main", "(() => { const card = [...document.querySelectorAll('[data-testid=\"task-card\"]')]"
+                                       ".find(c => !c.textContent.includes('Team sync') && c.querySelector('[data-card-part=\"focus\"]'));"
+                                       "if (!card) return ''; card.querySelector('[data-card-part=\"focus\"]').click();"
+                                       "setTimeout(() => { const end = performance.now() + 4000; while (performance.now() < end) {} }, 0);"
+                                       "return card.querySelector('[data-testid=\"task-title\"], .truncate')?.textContent ?? card.textContent; })()");
+        auto started = Clock::now();
+        ASSERT_NE(picked, "\"\"") << "no other task card in main";
+        std::string shown;
+        ASSERT_TRUE(spin_until([&] { return (shown = title()) != "\"Team sync\"" && shown != "\"\""; }, 10s)) << "the bar still shows " << shown;
+        auto followed = Clock::now() - started;
+        EXPECT_LT(followed, 2500ms) << "the bar took " << std::chrono::duration_cast<std::chrono::milliseconds>(followed).count()
+                                    << " ms to follow main's new focus (" << shown << ")";
+        EXPECT_NE(picked.find(Json::parse(shown).get<std::string>()), std::string::npos) << picked << " vs " << shown;
+
+        // The first hover, still while main is busy: the buttons show within the bar's fade.
+        auto panel = geometry_of(window_id("Focus"));
+        ASSERT_TRUE(panel);
+        run("xdotool mousemove " + std::to_string(panel->x + panel->width / 2) + " " + std::to_string(panel->y + panel->height / 2));
+        auto hovered = Clock::now();
+        auto opacity = [&] { return evaluate("focus-bar", "getComputedStyle(document.querySelector('[data-testid=\"focus-bar-buttons\"]')).opacity"); };
+        EXPECT_TRUE(spin_until([&] { return opacity() == "\"1\""; }, 5s)) << "the buttons stay at opacity " << opacity();
+        EXPECT_LT(Clock::now() - hovered, 1s) << "the buttons took "
+                                              << std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - hovered).count() << " ms to show";
+        ASSERT_TRUE(screenshot(artifacts / "focus-bar-followed-hovered.png"));
     });
 }

@@ -146,7 +146,10 @@ import -window "$main_window" "$artifacts/quick-add-shell-main.png" 2>/dev/null 
 open_panel ctrl+shift+k || fail "Ctrl+Shift+K did not give the quick-add panel the keyboard"
 focus_title="Focus from the desktop $RANDOM"
 create_from_panel "$focus_title" "$artifacts/quick-add-shell-focus.png"
-jq -e --arg today "$(date +%F)" '.scheduledDate == $today and (has("deadlineType") | not) and (has("description") | not)' <<<"$body" >/dev/null \
+# Today is the user's day (the account's zone, Paris), sent as its start there.
+paris_today=$(TZ=Europe/Paris date +%F)
+today_start=$(TZ=Europe/Paris date -d "$paris_today 00:00" +%FT%T%:z)
+jq -e --arg today "$today_start" '.scheduledDate == $today and (has("deadlineType") | not) and (has("description") | not)' <<<"$body" >/dev/null \
   || fail "unexpected focus task posted: $body"
 
 echo "Ctrl+K created \"$title\", Ctrl+Shift+K created \"$focus_title\" for today -> $artifacts/quick-add-shell-*.png"

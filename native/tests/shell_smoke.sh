@@ -5,13 +5,14 @@ set -euo pipefail
 binary=$1
 out=$2
 mkdir -p "$(dirname "$out")"
+log=${out%.png}.log
 
-"$binary" >/tmp/quorvel-smoke.log 2>&1 &
+"$binary" >"$log" 2>&1 &
 pid=$!
 trap 'kill $pid 2>/dev/null || true' EXIT
 
 window=$(timeout 30 xdotool search --sync --onlyvisible --name '^Quorvel$' | head -n1)
-[[ -n $window ]] || { echo "no window"; cat /tmp/quorvel-smoke.log; exit 1; }
+[[ -n $window ]] || { echo "no window"; cat "$log"; exit 1; }
 # Let the page paint; the pixel check below decides whether it did.
 for _ in $(seq 1 40); do
   sleep 0.25

@@ -93,6 +93,48 @@ std::expected<Release, std::string> parse_manifest(std::string_view json, std::s
     return release;
 }
 
+std::expected<SignedRelease, std::string> parse_trusted_comment(std::string_view comment)
+{
+    auto refused = [&] {
+        return std::unexpected("The update's signed comment \"" + std::string(comment)
+            + "\" does not name a release in the form \"quorvel <version> <platform>\"");
+    };
+    // Three words, one space apart, nothing around them.
+    auto first = comment.find(' ');
+    if (first == std::string_view::npos)
+        return refused();
+    auto second = comment.find(' ', first + 1);
+    if (second == std::string_view::npos || comment.find(' ', second + 1) != std::string_view::npos)
+        return refused();
+    auto product = comment.substr(0, first);
+    auto version = comment.substr(first + 1, second - first - 1);
+    auto platform = comment.substr(second + 1);
+    if (product != "quorvel" || platform.empty()
+        || !std::ranges::all_of(platform, [](unsigned char c) { return std::isalnum(c) || c == '-' || c == '_'; }))
+        return refused();
+    // Written as the version is printed: no second spelling of one release.
+    auto parsed = config::SemanticVersion::parse(version);
+    if (!parsed || parsed->to_string() != version)
+        return refused();
+    return SignedRelease { .version = std::move(*parsed), .platform = std::string(platform) };
+}
+
+std::expected<void, std::string> check_signed_release(std::string_view comment, Release const& offered, std::string_view platform,
+    config::SemanticVersion const& current)
+{
+    auto signed_release = parse_trusted_comment(comment);
+    if (!signed_release)
+        return std::unexpected(signed_release.error());
+    auto version = signed_release->version.to_string();
+    if (version != offered.version.to_string())
+        return std::unexpected("The update package is signed as version " + version + ", not as the offered " + offered.version.to_string());
+    if (signed_release->platform != platform)
+        return std::unexpected("The update package is signed for " + signed_release->platform + ", not for " + std::string(platform));
+    if (!(signed_release->version > current))
+        return std::unexpected("The update package is signed as version " + version + ", which is not newer than the running " + current.to_string());
+    return {};
+}
+
 bool is_loopback_host(std::string_view host)
 {
     auto name = lower(host);

@@ -27,6 +27,23 @@ struct Release {
 // The manifest's entry for this machine's platform key ("linux-x86_64").
 std::expected<Release, std::string> parse_manifest(std::string_view json, std::string_view platform);
 
+// What a release's signature vouches for. Its trusted comment names the
+// release in one form, "quorvel <version> <platform>", e.g.
+// "quorvel 0.2.0 linux-x86_64"; the manifest itself is not signed, so the
+// version and platform it names count only when the comment says the same.
+struct SignedRelease {
+    config::SemanticVersion version;
+    std::string platform;
+};
+
+std::expected<SignedRelease, std::string> parse_trusted_comment(std::string_view comment);
+
+// Refuses a package signed for another version than the manifest offers, for
+// another platform than this one, or for a version not newer than `current`:
+// an old release replayed under a new manifest is not installed.
+std::expected<void, std::string> check_signed_release(std::string_view comment, Release const& offered, std::string_view platform,
+    config::SemanticVersion const& current);
+
 // "linux-" and the processor this program was built for.
 std::string_view current_platform();
 

@@ -56,14 +56,15 @@ std::expected<std::string, std::string> decode_base64(std::string_view text)
 
 std::string key_id_text(KeyId const& id)
 {
-    // minisign prints the id as a little-endian number.
+    // minisign prints the id as a little-endian number in hex, without leading zeros.
     static constexpr char digits[] = "0123456789ABCDEF";
     std::string text;
     for (auto it = id.rbegin(); it != id.rend(); ++it) {
         text += digits[*it >> 4];
         text += digits[*it & 15];
     }
-    return text;
+    auto first = text.find_first_not_of('0');
+    return first == std::string::npos ? std::string("0") : text.substr(first);
 }
 
 std::expected<PublicKey, std::string> parse_public_key_file(std::string_view text)

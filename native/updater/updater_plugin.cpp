@@ -40,9 +40,16 @@ namespace {
         Phase phase { Phase::Idle };
     };
 
+    // The window that shows the update to the user and drives it. The hidden
+    // windows may ask whether one exists, but neither start the one update of
+    // the process nor keep main from it.
+    constexpr std::string_view update_window = "main";
+
     // Takes the one update of this process for the caller, or says why not.
-    std::expected<void, std::string> claim(State& state)
+    std::expected<void, std::string> claim(State& state, Invocation const& invocation)
     {
+        if (invocation.window_label != update_window)
+            return std::unexpected(std::string("Updates are downloaded and installed by the main window only"));
         std::lock_guard lock(state.mutex);
         if (state.phase == Phase::Busy)
             return std::unexpected(std::string("An update is already being downloaded or installed"));
@@ -120,6 +127,11 @@ namespace {
         std::chrono::steady_clock::time_point m_last {};
     };
 
+    std::string_view platform_of(State const& state)
+    {
+        return state.options.platform.empty() ? current_platform() : std::string_view(state.options.platform);
+    }
+
     std::expected<std::optional<std::string>, std::string> event_of(Invocation const& invocation)
     {
         return platform::optional_argument<std::string>(invocation, "onEvent");
@@ -146,6 +158,9 @@ namespace {
         auto bytes = std::span(reinterpret_cast<std::uint8_t const*>(fetched->body.data()), fetched->body.size());
         if (auto verified = verify(*key, *signature, bytes); !verified)
             return std::unexpected(verified.error());
+        // The signature vouches for a release only as its trusted comment names it.
+        if (auto named = check_signed_release(signature->trusted_comment, offer.release, platform_of(state), *state.current); !named)
+            return std::unexpected(named.error());
         // A signed package that is not a tree this program can install is refused before anything changes.
         if (auto files = read_package(bytes); !files)
             return std::unexpected(files.error());
@@ -186,7 +201,7 @@ namespace {
                 failure = "The update server " + endpoint + " answered " + std::to_string(fetched->status);
                 continue;
             }
-            auto release = parse_manifest(fetched->body, state.options.platform.empty() ? current_platform() : state.options.platform);
+            auto release = parse_manifest(fetched->body, platform_of(state));
             if (!release) {
                 failure = release.error();
                 continue;
@@ -257,7 +272,7 @@ platform::Plugin updater_plugin(UpdaterOptions options)
         auto event = event_of(invocation);
         if (!offer || !event)
             return reply(std::unexpected(!offer ? offer.error() : event.error()));
-        if (auto claimed = claim(*state); !claimed)
+        if (auto claimed = claim(*state, invocation); !claimed)
             return reply(std::unexpected(claimed.error()));
         auto progress = std::make_shared<Progress>(app, invocation.window_label, *event);
         run_update(app, state, std::move(reply), [state, offer = *offer, progress](std::stop_token stop) -> std::expected<bool, std::string> {
@@ -280,7 +295,7 @@ platform::Plugin updater_plugin(UpdaterOptions options)
         auto tree = tree_of(*state);
         if (!tree)
             return reply(std::unexpected(tree.error()));
-        if (auto claimed = claim(*state); !claimed)
+        if (auto claimed = claim(*state, invocation); !claimed)
             return reply(std::unexpected(claimed.error()));
         run_update(app, state, std::move(reply), [state, offer = *offer, tree = *tree](std::stop_token) -> std::expected<bool, std::string> {
             std::optional<std::string> package;
@@ -304,7 +319,7 @@ platform::Plugin updater_plugin(UpdaterOptions options)
         auto tree = tree_of(*state);
         if (!tree)
             return reply(std::unexpected(tree.error()));
-        if (auto claimed = claim(*state); !claimed)
+        if (auto claimed = claim(*state, invocation); !claimed)
             return reply(std::unexpected(claimed.error()));
         auto progress = std::make_shared<Progress>(app, invocation.window_label, *event);
         run_update(app, state, std::move(reply), [state, offer = *offer, progress, tree = *tree](std::stop_token stop) -> std::expected<bool, std::string> {

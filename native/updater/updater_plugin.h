@@ -12,8 +12,9 @@
 //
 // Settings (the plugin's entry of the configuration): {endpoints: [url], pubkey}.
 // With no endpoint or no key there is never an update. A package is installed
-// only after its minisign signature verified against the key; one update
-// runs per process, and none after one was installed.
+// only after its minisign signature verified against the key and its signed
+// comment named the offered version for this platform; one update runs per
+// process, started by the window "main" alone, and none after one was installed.
 
 #include "platform/core/plugins.h"
 

@@ -27,13 +27,20 @@ struct GtkBackendOptions {
     std::string host { "localhost" };
     // Serves every request of the shell's scheme.
     AssetResolver assets;
+    // Labels of the windows whose pages run in a web process of their own;
+    // the others share the first window's.
+    std::vector<std::string> separate_processes;
     // Where local storage and the other web data persist; empty means
     // $XDG_DATA_HOME/<application_id>.
     std::string data_directory;
     // Added to the web view's user agent, so pages can tell they run in the shell.
     std::string user_agent_mark { "Tauri" };
-    // One process per user: a second start hands over to the running one.
+    // One process per user: a second start hands over to the running one,
+    // and a start with --quit asks the running one to quit.
     bool single_instance { true };
+    // The keys of the application's "quit" action in every window (GTK's
+    // accelerator form).
+    std::vector<std::string> quit_accelerators { "<Control>q" };
     // The program's plugins, in registration order, with the permission
     // lists; the backend adds its own "event", "app" and "window" plugins.
     PluginRegistry plugins;

@@ -55,6 +55,9 @@ describe("backlog panel", () => {
     const page = await context.newPage();
     await page.setViewportSize({ width: 900, height: 700 });
     await open(page);
+    const panel = page.getByTestId("backlog-panel");
+    await panel.getByText("All your tasks, organized by deadline", { exact: true }).waitFor(SETTLED);
+    assert.equal(await panel.getByRole("heading", { name: "Backlog" }).count(), 1);
     const pageFilters = JSON.stringify({ status: "unplanned", tagIds: [], includeUntagged: false });
     await page.evaluate(([k, v]) => localStorage.setItem(k, v), [PAGE_KEY, pageFilters]);
 

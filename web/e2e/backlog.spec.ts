@@ -6,7 +6,7 @@ import assert from "node:assert/strict";
 import type { Browser, BrowserContext, Page } from "playwright-core";
 import { signedInWebUser } from "./support/accounts.ts";
 import { TASK_SEED_BASE } from "./support/seed-tasks.ts";
-import { control, launchBrowser, openContext, screenshot, serviceUrl } from "./support/browser.ts";
+import { control, launchBrowser, openContext, screenshot, serviceUrl, settled } from "./support/browser.ts";
 
 const SETTLED = { timeout: 10_000 };
 // The service moves tasks of past days to today on its own clock, so the days are counted
@@ -118,7 +118,7 @@ describe("/backlog", () => {
     await overdue.click();
     await page.locator(`[data-task-id="${id("expired")}"]`).waitFor();
 
-    await page.waitForTimeout(600);
+    await settled(page);
     await screenshot(page, "backlog-light");
     await page.emulateMedia({ colorScheme: "dark" });
     await page.waitForFunction(() => document.documentElement.classList.contains("dark"));

@@ -245,7 +245,11 @@ describe("desktop build: cross-window invalidation of the query caches", () => {
         };
       });
     // main: the observed tasks query refetched (and so is fresh again), the unobserved tags query untouched.
-    await main.waitForFunction(() => (window as unknown as { fetches: Record<string, number> }).fetches.tasks === 2);
+    // The counter moves when the refetch starts; its answer lands a moment later.
+    await main.waitForFunction(() => {
+      const tasks = window.harness.query.getQueryClient().getQueryCache().find({ queryKey: ["tasks", "list"] });
+      return (window as unknown as { fetches: Record<string, number> }).fetches.tasks === 2 && tasks?.state.fetchStatus === "idle";
+    });
     assert.deepEqual(await state(main), {
       tasks: { status: "success", invalidated: false },
       tags: { status: "success", invalidated: false },

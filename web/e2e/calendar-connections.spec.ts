@@ -227,6 +227,8 @@ describe("web build: /settings/calendars", () => {
     };
     await until(async () => (await sinceFailure()).length > 0, "the read after the failure");
     assert.deepEqual(await sinceFailure(), ["GET /api/calendar-connections"], "no further write, one read");
+    // A user's retry comes after reading the error, past the double-click interval of the first press.
+    await page.waitForTimeout(600);
     await dialog.getByRole("button", { name: "Complete Setup" }).click();
     await toast(page, "Calendar setup complete").filter({ hasText: "2 calendar(s) configured" }).waitFor(SETTLED);
     await dialog.waitFor({ state: "detached" });

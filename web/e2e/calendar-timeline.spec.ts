@@ -6,7 +6,7 @@ import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
 import type { Browser, BrowserContext, Page } from "playwright-core";
 import { PASSWORD, signInContext, verifiedUser } from "./support/accounts.ts";
-import { control, launchBrowser, screenshot, serviceUrl } from "./support/browser.ts";
+import { control, launchBrowser, screenshot, serviceUrl, settled } from "./support/browser.ts";
 import { HARNESS_PATH, loadFixture, serveHarness } from "./support/harness.ts";
 import { startWithRightPanel } from "./support/right-panel.ts";
 
@@ -120,13 +120,16 @@ for (const timezoneId of ["America/Los_Angeles", "Asia/Tokyo"]) {
       await browser?.close();
     });
 
-    async function openCalendar(seedExtra: Record<string, unknown> = {}): Promise<{ page: Page; errors: string[] }> {
+    async function openCalendar(
+      seedExtra: Record<string, unknown> | ((clock: Clock) => Record<string, unknown>) = {},
+    ): Promise<{ page: Page; errors: string[] }> {
       const page = await context.newPage();
       const errors: string[] = [];
       page.on("pageerror", (error) => errors.push(String(error)));
       await page.goto(url("/login/"));
       clock = await readClock(page);
-      await control("seed", { userId, ...seedFor(prefix, clock), ...seedExtra });
+      // The user's zone is the machine's here, so the machine's days are the user's; zones apart: user-days.spec.ts.
+      await control("seed", { userId, settings: { timezone: timezoneId, calendarViewEnabled: true, calendarDaysVisible: 3 }, ...seedFor(prefix, clock), ...(typeof seedExtra === "function" ? seedExtra(clock) : seedExtra) });
       await page.goto(url("/calendar/"));
       await page.locator("[data-testid=timeline-entry]").first().waitFor(SETTLED);
       return { page, errors };
@@ -161,7 +164,7 @@ for (const timezoneId of ["America/Los_Angeles", "Asia/Tokyo"]) {
         await screenshot(page, "calendar-light");
         await page.emulateMedia({ colorScheme: "dark" });
         await page.waitForFunction(() => document.documentElement.classList.contains("dark"));
-        await page.waitForTimeout(400);
+        await settled(page);
         await screenshot(page, "calendar-dark");
         await page.emulateMedia({ colorScheme: "light" });
       }
@@ -266,6 +269,41 @@ for (const timezoneId of ["America/Los_Angeles", "Asia/Tokyo"]) {
       assert.equal(await page.getByPlaceholder("Event title").inputValue(), "");
       assert.equal(await dialog.getByLabel("Start Time").inputValue(), `${clock.days[1]}T09:00`);
       await page.keyboard.press("Escape");
+      await page.close();
+    });
+
+    it("the click that follows an Escape out of the task dialog, where the dialog was, opens the create dialog", async () => {
+      const { page, errors } = await openCalendar((clock) => {
+        const seed = seedFor(prefix, clock);
+        const planned = {
+          ...seed.calendarEvents[0], id: `${prefix}-planned`, title: "Write the report", taskId: `${prefix}-task`,
+          startTime: at(clock.midnights[0], 7), endTime: at(clock.midnights[0], 8),
+        };
+        return { calendarEvents: [...seed.calendarEvents, planned] };
+      });
+      const first = await settledBox(page.locator(".fc-timegrid-slots"));
+      const column = (await page.locator(`.fc-timegrid-col[data-date="${clock.days[1]}"]`).boundingBox())!;
+      // 10:30 tomorrow, under the middle of the window where the dialog stood.
+      const target = { x: column.x + column.width / 2, y: first.y + 4.5 * 64 + 2 };
+      const dialog = page.getByRole("dialog");
+      const posted = (await requests("POST", "/api/calendar-events")).length;
+      for (const pause of [50, 300]) {
+        await page.locator("[data-testid=timeline-entry]", { hasText: "Write the report" }).click();
+        await dialog.getByPlaceholder("Task title").waitFor(SETTLED);
+        await page.mouse.move(target.x, target.y);
+        await page.keyboard.press("Escape");
+        // The way a user clicks on right after: the closing dialog may still be drawn, but it lets the click through.
+        await new Promise((resolve) => setTimeout(resolve, pause));
+        await page.mouse.down();
+        await new Promise((resolve) => setTimeout(resolve, 80));
+        await page.mouse.up();
+        await page.getByPlaceholder("Event title").waitFor({ timeout: 3_000 });
+        assert.equal(await dialog.getByLabel("Start Time").inputValue(), `${clock.days[1]}T10:30`, `${pause} ms after the Escape`);
+        await page.keyboard.press("Escape");
+        await dialog.waitFor({ state: "detached", ...SETTLED });
+      }
+      assert.equal((await requests("POST", "/api/calendar-events")).length, posted, "closing the create dialog sends nothing");
+      assert.deepEqual(errors, []);
       await page.close();
     });
 
@@ -385,7 +423,8 @@ for (const timezoneId of ["America/Los_Angeles", "Asia/Tokyo"]) {
       const moved = (await requests("PATCH", "/api/tasks")).slice(patchesBefore).map((p) => JSON.parse(p.body));
       assert.deepEqual(moved, [{ id: `${prefix}-jira`, scheduledDate: at(clock.midnights[2], 8) }]);
       const added = (await requests("POST", "/api/calendar-events")).slice(eventsBefore).map((p) => JSON.parse(p.body));
-      assert.deepEqual(added, [{ title: "Fix the login", startTime: at(clock.midnights[2], 8), endTime: at(clock.midnights[2], 8.5), taskId: `${prefix}-jira` }]);
+      // As long as the item's estimate (45 minutes), which the panel's drag data carries.
+      assert.deepEqual(added, [{ title: "Fix the login", startTime: at(clock.midnights[2], 8), endTime: at(clock.midnights[2], 8.75), taskId: `${prefix}-jira` }]);
 
       // The panel's own size observer: a narrower panel re-measures the grid.
       const wide = (await page.locator(".fc-timegrid-col[data-date]").first().boundingBox())!.width;

@@ -5,7 +5,7 @@ import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
 import type { Browser, BrowserContext, Locator, Page } from "playwright-core";
 import { PASSWORD, signInContext, toastTexts, verifiedUser } from "./support/accounts.ts";
-import { control, launchBrowser, serviceUrl } from "./support/browser.ts";
+import { control, requestLog, launchBrowser, serviceUrl, settled } from "./support/browser.ts";
 import { screenshotBothThemes } from "./support/web-account.ts";
 
 const url = (path: string) => `${serviceUrl()}${path}`;
@@ -42,9 +42,7 @@ async function planner(browser: Browser, settings: Record<string, unknown> = {},
   await signInContext(context, user.email, PASSWORD);
   const cookie = (await context.cookies(serviceUrl())).find((c) => c.name === "quorvel.session-token")!.value;
   const requests = async (method: string, path: string) =>
-    (await control<LoggedRequest[]>("requests")).filter(
-      (r) => r.method === method && r.path === path && (r.headers.cookie ?? "").includes(cookie),
-    ).map((r) => JSON.parse(r.body || "null") as Record<string, unknown>);
+    (await requestLog<LoggedRequest>({ userId: user.id, method, path })).filter((r) => (r.headers.cookie ?? "").includes(cookie)).map((r) => JSON.parse(r.body || "null") as Record<string, unknown>);
   return { context, id: user.id, requests };
 }
 
@@ -158,7 +156,7 @@ describe("daily planning", () => {
     assert.deepEqual(ritual, { highlightId: highlight.id, timeline: [`${p}-passed`, highlight.id], date: today });
     await page.getByText("Today's highlight").waitFor();
     // Its lines rise in one after another; the picture waits for the last.
-    await page.waitForTimeout(900);
+    await settled(page);
     await screenshotBothThemes(page, "planning-ready");
 
     await page.reload();

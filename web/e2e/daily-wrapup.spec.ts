@@ -7,7 +7,7 @@ import assert from "node:assert/strict";
 import type { Browser, BrowserContext, Page } from "playwright-core";
 import { signedInWebUser } from "./support/accounts.ts";
 import { TASK_SEED_BASE } from "./support/seed-tasks.ts";
-import { control, launchBrowser, openContext, screenshot, serviceUrl } from "./support/browser.ts";
+import { control, requestLog, launchBrowser, openContext, screenshot, serviceUrl, settled } from "./support/browser.ts";
 
 const SETTLED = { timeout: 10_000 };
 const ZONE = "Europe/Paris";
@@ -66,7 +66,7 @@ describe("/daily-wrapup", () => {
   const id = (name: string) => `${prefix}-${name}`;
 
   const requests = async (method: string, path: string) =>
-    (await control<LoggedRequest[]>("requests")).filter((r) => r.method === method && r.path === path && (r.headers.cookie ?? "").includes(cookie));
+    (await requestLog<LoggedRequest>({ userId, method, path })).filter((r) => (r.headers.cookie ?? "").includes(cookie));
   const fault = (rule: Record<string, unknown>) => control("fault", { userId, ...rule });
   const step = () => page.getByTestId("daily-wrapup").getAttribute("data-step");
   const cardIds = (testId: string) =>
@@ -123,7 +123,7 @@ describe("/daily-wrapup", () => {
     await page.emulateMedia({ colorScheme: "dark" });
     await page.waitForFunction(() => document.documentElement.classList.contains("dark"));
     // The colours ease over to the dark theme.
-    await page.waitForTimeout(600);
+    await settled(page);
     await screenshot(page, "wrapup-review-dark");
     await page.emulateMedia({ colorScheme: "light" });
 
@@ -133,6 +133,27 @@ describe("/daily-wrapup", () => {
     const posts = (await requests("POST", "/api/tasks/rollover")).slice(before);
     assert.deepEqual(posts.map((p) => JSON.parse(p.body)), [{ taskIds: [id("open-1"), id("open-twice")] }]);
     assert.equal(await step(), "summary");
+  });
+
+  it("shows the day's unfinished highlight in the summary after the roll-over moved it", async () => {
+    await control("seed", { userId, ...seed(prefix, {}) });
+    await control("seed", {
+      userId,
+      tasks: [...seed(prefix, {}).tasks,
+        { ...TASK_SEED_BASE, id: id("highlight"), title: "Ship the release", type: "highlight", status: "planned", scheduledDate: todayAt(0) }],
+    });
+    await page.goto(`${serviceUrl()}/daily-wrapup/`);
+    await page.getByRole("heading", { name: "Daily Wrap Up" }).waitFor(SETTLED);
+    await page.getByTestId("remaining-column").getByText("Fix the printer").waitFor(SETTLED);
+    await page.getByRole("button", { name: "Continue to summary" }).click();
+    const summary = page.getByTestId("highlight-summary");
+    await summary.getByText("Ship the release").waitFor(SETTLED);
+    const [rollover] = (await requests("POST", "/api/tasks/rollover")).slice(-1).map((p) => JSON.parse(p.body));
+    assert.ok(rollover.taskIds.includes(id("highlight")), "the highlight was rolled over");
+    // Read again after the roll-over, the task is tomorrow's: the summary keeps today's as it stood.
+    await page.waitForTimeout(500);
+    assert.match(await summary.innerText(), /Ship the release[\s\S]*Non complété/);
+    assert.equal(await page.getByText("No highlight set for today").count(), 0);
   });
 
   it("stays on the review when the roll-over fails, and sends nothing when nothing is unfinished", async () => {
@@ -165,6 +186,8 @@ describe("/daily-wrapup", () => {
 
     await screenshot(page, "wrapup-summary-light");
     const before = (await requests("POST", "/api/daily-ritual")).length;
+    // A retry, not the second half of a double click: the press guard holds 500 ms after a press.
+    await page.waitForTimeout(600);
     await page.getByRole("button", { name: "Complete wrap-up" }).click();
     await page.getByText("Your day is done").waitFor(SETTLED);
     const [sent] = (await requests("POST", "/api/daily-ritual")).slice(before).map((r) => JSON.parse(r.body));

@@ -235,8 +235,12 @@ describe("focus mode's notes", () => {
     await page.keyboard.press("Escape");
     const both = await eventually(() => patches(board), (p) => p.length === 2, "saved on Escape");
     assert.match(both[1], /Then review. Done./);
-    // Escape in the notes only left them.
+    // Escape in the notes only left them; the next one closes the overlay.
     await page.getByTestId("focus-overlay").waitFor();
+    assert.equal(await editor(page).evaluate((el) => el === document.activeElement || el.contains(document.activeElement)), false);
+    await page.keyboard.press("Escape");
+    await page.getByTestId("focus-overlay").waitFor({ state: "detached" });
+    assert.equal((await patches(board)).length, 2, "nothing more to save");
     await board.context.close();
   });
 

@@ -28,7 +28,7 @@ async function showSidePanel(context: BrowserContext, userId: string): Promise<v
 
 describe("web build: the dashboard frame", () => {
   let browser: Browser;
-  before(async () => { browser = await launchBrowser(); });
+  before(async () => { browser = await launchBrowser({ splash: "real" }); });
   after(async () => { await browser.close(); });
 
   it("holds the page behind the splash, then draws the frame; the panel layout survives a reload", async () => {
@@ -152,7 +152,7 @@ describe("web build: the dashboard frame", () => {
 
 describe("desktop build: the frame in the shell's windows", () => {
   let browser: Browser;
-  before(async () => { browser = await launchBrowser(); });
+  before(async () => { browser = await launchBrowser({ splash: "real" }); });
   after(async () => { await browser.close(); });
 
   it("gives each window its role: the dashboard in main, only their own views in the two panels", async () => {

@@ -48,7 +48,8 @@ describe("/settings/integrations", () => {
       jiraIssues: [
         issue(jira, "XYZ-1", { project: "Zeta" }),
         issue(jira, "ABC-12", { project: "Alpha" }),
-        issue(jira, "ABC-7", { project: "Alpha two" }),
+        // Older than ABC-12: a project's row takes its name from the newest of its items.
+        issue(jira, "ABC-7", { project: "Alpha two", updatedAt: new Date(Date.now() - 60_000).toISOString() }),
         issue(jira, "-12", { project: "Nameless" }),
         issue(jira, "SOLO", { project: "Solo" }),
       ],
@@ -152,6 +153,8 @@ describe("/settings/integrations", () => {
     await toast(page, "Failed to disconnect").waitFor(SETTLED);
     assert.equal(await old.count(), 1, "the account stays after a failed removal");
 
+    // A retry, not the second half of a double click: the press guard holds 500 ms after a press.
+    await page.waitForTimeout(600);
     await old.getByRole("button", { name: "Remove connection" }).click();
     await toast(page, "Integration disconnected").waitFor(SETTLED);
     await old.waitFor({ state: "detached", ...SETTLED });

@@ -82,7 +82,7 @@ describe("kanban drop of an outside item", () => {
     const posts = (await me.requests("/api/tasks", "POST")).map((r) => JSON.parse(r.body));
     assert.deepEqual(posts, [{
       title: "Fix the login redirect", externalSource: "jira", externalKey: "WEB-1", externalUrl: "https://acme.atlassian.net/browse/WEB-1",
-      externalConfigId: null, duration: 90, scheduledDate: "2026-03-12T00:00:00+01:00",
+      duration: 90, scheduledDate: "2026-03-12T00:00:00+01:00",
     }]);
     const data = (await (await fetch(`${serviceUrl()}/__test/data`)).json()) as { tasks: StoredTask[] };
     const imported = data.tasks.filter((task) => task.userId === me.userId);

@@ -5,9 +5,10 @@ import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
 import type { Browser, BrowserContext, Locator, Page } from "playwright-core";
 import { addDays, startOfDay } from "date-fns";
-import { formatInTimeZone } from "date-fns-tz";
+import { formatInTimeZone, fromZonedTime } from "date-fns-tz";
 import { PASSWORD, signInContext, toastTexts, verifiedUser } from "./support/accounts.ts";
-import { control, launchBrowser, screenshot, serviceUrl } from "./support/browser.ts";
+import { control, launchBrowser, screenshot, serviceUrl, settled } from "./support/browser.ts";
+import { dragCard } from "./support/board.ts";
 
 // The machine (this process and the browser) runs on UTC while the user's zone is Paris, so the
 // day helpers are exercised with two clocks that differ; days computed here are the browser's.
@@ -88,15 +89,6 @@ describe("kanban of days (web build)", () => {
     strip(page).evaluate((el, to) => { el.scrollLeft = to === "end" ? el.scrollWidth : to; }, left);
   const settle = (page: Page) => page.waitForTimeout(400);
 
-  async function drag(page: Page, card: Locator, target: Locator) {
-    const from = (await card.boundingBox())!;
-    const to = (await target.boundingBox())!;
-    await page.mouse.move(from.x + 60, from.y + from.height / 2);
-    await page.mouse.down();
-    await page.mouse.move(from.x + 80, from.y + from.height / 2 + 10, { steps: 4 });
-    await page.mouse.move(to.x + to.width / 2, to.y + 200, { steps: 10 });
-    await page.mouse.up();
-  }
   const patchesOf = async (taskId: string) =>
     (await control<LoggedRequest[]>("requests"))
       .filter((r) => r.method === "PATCH" && r.path === "/api/tasks")
@@ -186,7 +178,7 @@ describe("kanban of days (web build)", () => {
     assert.deepEqual(errors, []);
   });
 
-  it("a drop onto 3 May sends that day's machine midnight written in Paris, and the card stays there after a reload", async () => {
+  it("a drop onto 3 May sends the start of that day in Paris, and the card stays there after a reload", async () => {
     const id = `drop-${Date.now().toString(36)}`;
     const user = await account({ tasks: [{ id, title: "Move me", scheduledDate: "2024-05-01T10:00:00+02:00" }] });
     // The machine runs on UTC, the user's zone is Paris; the board's today is 1 May 2024.
@@ -195,10 +187,10 @@ describe("kanban of days (web build)", () => {
     const first = new Date("2024-05-01T00:00:00Z");
     const third = new Date("2024-05-03T00:00:00Z");
     const target = page.locator(`[data-testid=day-column][data-day="${third.toISOString()}"]`);
-    await drag(page, cardIn(page.locator(`[data-testid=day-column][data-day="${first.toISOString()}"]`), "Move me"), target);
+    await dragCard(page, cardIn(page.locator(`[data-testid=day-column][data-day="${first.toISOString()}"]`), "Move me"), target);
     await cardIn(target, "Move me").waitFor();
     await until(async () => (await patchesOf(id)).length === 1, "the PATCH");
-    assert.deepEqual(await patchesOf(id), [{ id, scheduledDate: "2024-05-03T02:00:00+02:00" }]);
+    assert.deepEqual(await patchesOf(id), [{ id, scheduledDate: "2024-05-03T00:00:00+02:00" }]);
     await page.reload();
     await cardIn(page.locator(`[data-testid=day-column][data-day="${third.toISOString()}"]`), "Move me").waitFor({ timeout: 20_000 });
     assert.deepEqual(errors, []);
@@ -211,7 +203,7 @@ describe("kanban of days (web build)", () => {
     const { page } = await open(user);
     await control("fault", { method: "PATCH", path: "/api/tasks", status: 500, body: { error: "boom" }, userId: user.id });
     const tomorrow = column(page, addDays(today, 1));
-    await drag(page, cardIn(column(page, today), "Stubborn"), tomorrow);
+    await dragCard(page, cardIn(column(page, today), "Stubborn"), tomorrow);
     await page.getByText("Failed to update task").waitFor();
     await cardIn(column(page, today), "Stubborn").waitFor();
     await until(async () => (await cardIn(tomorrow, "Stubborn").count()) === 0, "gone from tomorrow");
@@ -230,14 +222,48 @@ describe("kanban of days (web build)", () => {
     });
     const { page, errors } = await open(user);
     const tomorrow = column(page, addDays(today, 1));
-    await drag(page, cardIn(column(page, today), "With a slot"), tomorrow);
+    await dragCard(page, cardIn(column(page, today), "With a slot"), tomorrow);
     await page.getByRole("button", { name: "Supprimer les events" }).click();
     await cardIn(tomorrow, "With a slot").waitFor();
     await until(async () => (await patchesOf(id)).length === 1, "the PATCH");
     const [body] = await patchesOf(id);
     assert.deepEqual(body.deleteEventIds, [`${id}-e`]);
-    // The machine's midnight of tomorrow (UTC) written in Paris.
-    assert.equal(body.scheduledDate, formatInTimeZone(addDays(today, 1), "Europe/Paris", "yyyy-MM-dd'T'HH:mm:ssXXX"));
+    // The start of tomorrow in Paris, the user's zone.
+    const tomorrowDay = formatInTimeZone(addDays(today, 1), "UTC", "yyyy-MM-dd");
+    assert.equal(body.scheduledDate, formatInTimeZone(fromZonedTime(`${tomorrowDay}T00:00:00`, "Europe/Paris"), "Europe/Paris", "yyyy-MM-dd'T'HH:mm:ssXXX"));
+    assert.deepEqual(errors, []);
+  });
+
+  it("a duration picked with the mouse in the task dialog, then Escape: the first Escape closes the dialog and sends nothing", async () => {
+    const id = `esc-${Date.now().toString(36)}`;
+    const today = startOfDay(MIDDAY);
+    const user = await account({ tasks: [{ id, title: "Pick and leave", scheduledDate: new Date(today.getTime() + 9 * 3_600_000).toISOString() }] });
+    const { page, errors } = await open(user);
+    const dialog = page.getByRole("dialog");
+    // Right after the pick, while the menu may still be on its way out, and once it has gone.
+    for (const [pause, choice] of [[0, "1 hour"], [150, "45 min"], [400, "2 hours"]] as const) {
+      await cardIn(column(page, today), "Pick and leave").click();
+      const trigger = dialog.getByRole("combobox", { name: "Duration" });
+      await trigger.waitFor();
+      // Aimed once the dialog has finished scaling in.
+      await settled(page);
+      const from = (await trigger.boundingBox())!;
+      await page.mouse.move(from.x + from.width / 2, from.y + from.height / 2, { steps: 4 });
+      await page.mouse.down();
+      await new Promise((resolve) => setTimeout(resolve, 80));
+      await page.mouse.up();
+      const option = page.getByRole("option", { name: choice, exact: true });
+      await option.waitFor();
+      const to = (await option.boundingBox())!;
+      await page.mouse.move(to.x + to.width / 2, to.y + to.height / 2, { steps: 8 });
+      await page.mouse.down();
+      await new Promise((resolve) => setTimeout(resolve, 80));
+      await page.mouse.up();
+      await new Promise((resolve) => setTimeout(resolve, pause));
+      await page.keyboard.press("Escape");
+      await dialog.waitFor({ state: "detached", timeout: 3_000 }).catch(() => assert.fail(`the first Escape ${pause} ms after picking "${choice}" left the dialog open`));
+    }
+    assert.deepEqual(await patchesOf(id), []);
     assert.deepEqual(errors, []);
   });
 
@@ -247,7 +273,7 @@ describe("kanban of days (web build)", () => {
       await page.evaluate((value) => localStorage.setItem("quorvel-theme", value), theme);
       await page.reload();
       await columns(page).first().waitFor({ timeout: 20_000 });
-      await page.waitForTimeout(800);
+      await settled(page);
       await screenshot(page, `kanban-${theme}`);
       assert.deepEqual(errors, []);
     }

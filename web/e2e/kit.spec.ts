@@ -1,7 +1,7 @@
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
 import type { Browser, BrowserContext, Page } from "playwright-core";
-import { artifactsDir, launchBrowser, openContext, screenshot } from "./support/browser.ts";
+import { artifactsDir, launchBrowser, openContext, screenshot, settled } from "./support/browser.ts";
 import { buildKitPage, type KitPage } from "./kit/build.ts";
 
 // The kit page is answered by the test itself on an origin of its own; nothing is fetched from the network.
@@ -94,14 +94,14 @@ describe("component kit in Chromium", () => {
       await task.getByText("In Progress").waitFor();
       await task.getByText("Reportée 2 fois").waitFor();
       await page.mouse.move(0, 0);
-      await page.waitForTimeout(400);
+      await settled(page);
       await screenshot(page, `kit-task-dialog-${theme}`);
       await page.keyboard.press("Escape");
       await task.waitFor({ state: "detached" });
       await page.getByRole("button", { name: "Open event details" }).click();
       const event = page.getByRole("dialog");
       await event.getByText("Blockers").waitFor();
-      await page.waitForTimeout(400);
+      await settled(page);
       await screenshot(page, `kit-event-dialog-${theme}`);
       assert.deepEqual(errors, []);
       await context.close();
@@ -119,7 +119,7 @@ describe("component kit in Chromium", () => {
       const focused = section.locator('[data-task-id="kit-focused"]').first();
       assert.equal((await focused.getByTestId("task-time").textContent())?.trim(), "1h05/1h30");
       assert.equal(await focused.getByRole("button", { name: "Pause" }).count(), 1);
-      await page.waitForTimeout(400);
+      await settled(page);
       await section.screenshot({ path: `${artifactsDir}/kit-task-cards-${theme}.png` });
       assert.deepEqual(errors, []);
       await context.close();
@@ -134,7 +134,7 @@ describe("component kit in Chromium", () => {
     assert.equal(await page.getByTestId("inline-picker-host").locator("[role=grid]").count(), 1);
     // The keyboard focus is in the grid, so the arrows move between days.
     assert.equal(await grid.evaluate((el) => el.contains(document.activeElement)), true);
-    await page.waitForTimeout(250);
+    await settled(page);
     await screenshot(page, "kit-date-picker");
     await page.keyboard.press("Escape");
     // The inline picker is gone before the next one opens, so that its closing cannot take the new one's focus.

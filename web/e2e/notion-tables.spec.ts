@@ -155,7 +155,7 @@ describe("Notion tables", () => {
     await card(page, "Reading list").waitFor(SETTLED);
   });
 
-  it("saves exactly the edited working copy with PATCH, and keeps the dialog on the service's refusal", async () => {
+  it("saves exactly the edited parts of the working copy with PATCH, and keeps the dialog on the service's refusal", async () => {
     const w = await world("Settings Saver", (w) => [config(w)]);
     const { page } = w.me;
     await openIntegrationsPage(page);
@@ -183,9 +183,9 @@ describe("Notion tables", () => {
     await dialog.waitFor({ state: "detached", ...SETTLED });
 
     const patches = await w.me.requests(`/api/integrations/notion/sources/${encodeURIComponent(`${w.connection}-config`)}`, "PATCH");
+    // What the user changed; the untouched default tag is not written back.
     assert.deepEqual(JSON.parse(patches.at(-1)!.body), {
       mode: "import",
-      defaultTagId: null,
       settings: {
         filter: [{ propertyId: "assignee", propertyName: "Assignee", propertyType: "people", operator: "contains", value: "@me", valueLabel: "Me" }],
         displayPropertyIds: ["area"],

@@ -5,8 +5,8 @@
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
 import type { Browser, BrowserContext, Page } from "playwright-core";
-import { PASSWORD, signInOnLoginPage, toastTexts, verifiedUser } from "./support/accounts.ts";
-import { control, launchBrowser, screenshot, serviceUrl } from "./support/browser.ts";
+import { PASSWORD, signInOnLoginPage, verifiedUser } from "./support/accounts.ts";
+import { control, launchBrowser, screenshot, serviceUrl, settled } from "./support/browser.ts";
 import { openDesktop, type DesktopFrame } from "./support/desktop.ts";
 
 const PLAIN = "What do you need to do?";
@@ -47,12 +47,20 @@ const emitFrom = (page: Page, event: string, payload: unknown) =>
 
 const unique = (what: string) => `${what} ${Date.now().toString(36)}${Math.random().toString(36).slice(2, 6)}`;
 
-/** The day of this month's 15th in the page's own calendar, as "yyyy-MM-dd". */
-const fifteenthOfThisMonth = (page: Page) =>
-  page.evaluate(() => {
-    const now = new Date();
-    return `${now.getFullYear()}-${String(now.getMonth() + 1).padStart(2, "0")}-15`;
-  });
+/** The start of a Paris day (the accounts' zone) as the pages post it: "yyyy-MM-ddT00:00:00+01:00" in winter. */
+function parisDayStart(day: string): string {
+  for (const offset of ["+01:00", "+02:00"]) {
+    const instant = new Date(`${day}T00:00:00${offset}`);
+    if (new Intl.DateTimeFormat("en-GB", { timeZone: "Europe/Paris", hour: "2-digit", hourCycle: "h23" }).format(instant) === "00") {
+      return `${day}T00:00:00${offset}`;
+    }
+  }
+  throw new Error(`no Paris midnight on ${day}`);
+}
+
+/** The 15th of the month of the user's today (Paris), as "yyyy-MM-dd": the month the date picker opens on. */
+const fifteenthOfThisMonth = async (_page: Page) =>
+  `${new Intl.DateTimeFormat("en-CA", { timeZone: "Europe/Paris" }).format(new Date()).slice(0, 8)}15`;
 
 async function pickFifteenth(page: Page) {
   await page.getByRole("button", { name: "Set date" }).click();
@@ -107,7 +115,7 @@ describe("web build: the dashboard's quick-add dialog", () => {
     }
   });
 
-  it("west of Greenwich, date mode posts the picked day as its yyyy-MM-dd text; a double Enter posts once", async () => {
+  it("west of Greenwich, date mode posts the picked day as its start in the user's zone; a double Enter posts once", async () => {
     const { context, page, user } = await signedInDashboard("America/Los_Angeles", "dark");
     try {
       const title = unique("Dentist");
@@ -131,7 +139,7 @@ describe("web build: the dashboard's quick-add dialog", () => {
       await page.getByText("Task created").waitFor();
       const [body] = await eventually(() => postedTasks(title), (list) => list.length >= 1, "a POST");
       assert.deepEqual(body, {
-        title, description: "<p>Bring the card</p>", scheduledDate: await fifteenthOfThisMonth(page), duration: 60, tagId: DEFAULT_CONTEXT.id,
+        title, description: "<p>Bring the card</p>", scheduledDate: parisDayStart(await fifteenthOfThisMonth(page)), duration: 60, tagId: DEFAULT_CONTEXT.id,
       });
       await page.waitForTimeout(700);
       assert.equal((await postedTasks(title)).length, 1, "the second Enter was dropped");
@@ -151,10 +159,12 @@ describe("web build: the dashboard's quick-add dialog", () => {
       await page.getByRole("button", { name: "Create task" }).click();
       await page.getByText("Failed to create task").waitFor();
       assert.equal(await field.inputValue(), title, "the text stays");
+      // A user's retry comes after reading the error, past the double-click interval of the first press.
+      await page.waitForTimeout(600);
       await page.getByRole("button", { name: "Create task" }).click();
-      await page.getByText("Task created").waitFor();
+      // The success is said in a toast (read as it shows: a loaded machine may take its few seconds past the wait).
+      await page.locator("[data-sonner-toast]").filter({ hasText: "Task created" }).waitFor();
       await field.waitFor({ state: "detached" });
-      assert.ok((await toastTexts(page)).some((text) => text.includes("Task created")));
     } finally {
       await context.close();
     }
@@ -228,7 +238,7 @@ describe("desktop build: the quick-add panel and the main window", () => {
       const tasks = (await listed.json()) as { title: string }[];
       assert.ok(tasks.some((task) => task.title === title));
 
-      // The next opening starts empty; a picked day travels as its text, and main posts it unchanged.
+      // The next opening starts empty; a picked day travels as its text, and main posts it as the day's start in the user's zone.
       await shell.emit("open-quick-add", {});
       await field.waitFor();
       assert.equal(await field.inputValue(), "");
@@ -239,7 +249,7 @@ describe("desktop build: the quick-add panel and the main window", () => {
       await eventually(() => shell.callsOf("hide_quick_add_window").length, (n) => n === 2, "the panel hid again");
       const day = await fifteenthOfThisMonth(panel);
       assert.equal(emitted(desktop, "create-task").at(-1)?.args.payload && (emitted(desktop, "create-task").at(-1)!.args.payload as { scheduledDate?: string }).scheduledDate, day);
-      assert.deepEqual(await postedTasks(dated), [{ title: dated, scheduledDate: day, duration: 30, tagId: DEFAULT_CONTEXT.id }]);
+      assert.deepEqual(await postedTasks(dated), [{ title: dated, scheduledDate: parisDayStart(day), duration: 30, tagId: DEFAULT_CONTEXT.id }]);
     } finally {
       await desktop.shell.close();
     }
@@ -261,7 +271,7 @@ describe("desktop build: the quick-add panel and the main window", () => {
       assert.equal(shell.callsOf("hide_quick_add_window").length, 0);
       // Toasts slide in: the picture is taken once this one has arrived.
       await panel.locator("[data-sonner-toast][data-mounted=true]").first().waitFor();
-      await panel.waitForTimeout(500);
+      await settled(panel);
       await screenshot(panel, "quick-add-panel-error");
       await field.press("Enter");
       await eventually(() => shell.callsOf("hide_quick_add_window").length, (n) => n === 1, "hidden after the success");
@@ -326,12 +336,10 @@ describe("desktop build: the quick-add panel and the main window", () => {
       await field.fill(title);
       await panel.getByRole("button", { name: "Start focus" }).click();
       await eventually(() => shell.callsOf("hide_quick_add_window").length, (n) => n === 1, "the panel hid");
-      const today = await panel.evaluate(() => {
-        const now = new Date();
-        return `${now.getFullYear()}-${String(now.getMonth() + 1).padStart(2, "0")}-${String(now.getDate()).padStart(2, "0")}`;
-      });
+      // The user's today (Paris, like the browser here).
+      const today = new Intl.DateTimeFormat("en-CA", { timeZone: "Europe/Paris" }).format(new Date());
       assert.deepEqual(emitted(desktop, "create-task")[0].args.payload, { title, scheduledDate: today, duration: 30, tagId: DEFAULT_CONTEXT.id, startFocus: true });
-      assert.deepEqual(await postedTasks(title), [{ title, scheduledDate: today, duration: 30, tagId: DEFAULT_CONTEXT.id }]);
+      assert.deepEqual(await postedTasks(title), [{ title, scheduledDate: parisDayStart(today), duration: 30, tagId: DEFAULT_CONTEXT.id }]);
 
       // "#" with no matching tag, then Enter: the manage-tags row, in the panel, asks the shell once.
       await shell.emit("open-quick-add", { startFocus: false });

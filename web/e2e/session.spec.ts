@@ -9,7 +9,7 @@ import type { Browser, BrowserContext, ConsoleMessage, Page } from "playwright-c
 import { control, launchBrowser, openContext, serviceUrl } from "./support/browser.ts";
 import { bundle, type BundleOptions } from "./support/bundle.ts";
 import { HARNESS_PATH, serveHarness } from "./support/harness.ts";
-import { DEFAULT_DESKTOP_SERVICE, SimulatedShell, type WindowLabel } from "./support/shell.ts";
+import { type Caller, DEFAULT_DESKTOP_SERVICE, SimulatedShell, type WindowLabel } from "./support/shell.ts";
 
 const CLIENT_ID = "quorvel-e2e.apps.googleusercontent.com";
 const DESKTOP_ENV: BundleOptions["env"] = { GOOGLE_CLIENT_ID_DESKTOP: ` ${CLIENT_ID} `, NEXT_PUBLIC_TAURI_AUTH_DEBUG: "1" };
@@ -100,6 +100,8 @@ interface DesktopOptions {
   env?: BundleOptions["env"];
   path?: string;
   routes?: (context: BrowserContext) => Promise<unknown>;
+  /** Answers the windows' keychain reads in place of the plain read of `keychain.item`. */
+  readKeychain?: (caller: Caller, keychain: { item: StoredItem }) => unknown;
 }
 
 /** The three windows of the shell, each running the session provider; the test plays the keychain. */
@@ -117,7 +119,7 @@ async function openDesktop(browser: Browser, options: DesktopOptions = {}): Prom
       await options.routes?.(context);
     },
   });
-  shell.handle("get_auth_token", () => keychain.item);
+  shell.handle("get_auth_token", (_args, caller) => (options.readKeychain ? options.readKeychain(caller, keychain) : keychain.item));
   shell.handle("set_auth_token", (args) => {
     secrets.add(String(args.token));
     keychain.item = { token: String(args.token), expires_at: typeof args.expiresAt === "number" ? args.expiresAt : null };
@@ -168,8 +170,9 @@ describe("desktop build: the session across the shell's windows", () => {
     try {
       const main = desktop.page("main");
       for (const label of desktop.shell.labels) await statusIs(desktop.page(label), "unauthenticated");
-      // Each window's session asks the updater once, at mount.
-      assert.deepEqual(desktop.shell.callsOf("plugin:updater|check").map((c) => c.label).sort(), [...desktop.shell.labels].sort());
+      // Every window's session started, and only main asked the updater, once, at mount: the hidden
+      // windows neither start an update nor take the one update of the process from main.
+      assert.deepEqual(desktop.shell.callsOf("plugin:updater|check").map((c) => c.label), ["main"]);
 
       const email = uniqueEmail("signup");
       const name = "Zoë Ångström-Łukasz";
@@ -481,6 +484,51 @@ describe("desktop build: the session across the shell's windows", () => {
         await statusIs(run.page("quick-add"), outcome);
         assert.equal(run.keychain.item === null, outcome === "unauthenticated", `${status} and the keychain`);
         assert.equal(run.shell.callsOf("set_auth_token").length, 0);
+      } finally {
+        await run.close();
+      }
+    }
+  });
+
+  it("a window still starting when main refreshes or signs out follows main, not the token it read before", async () => {
+    const user = await verifiedUser("Late Reader");
+    for (const [status, outcome] of [[200, "authenticated"], [403, "unauthenticated"]] as const) {
+      const stale = await mintToken(user.id, 3600);
+      const first: StoredItem = { token: stale.token, expires_at: stale.expiresAt };
+      let quickAddReads = 0;
+      let pickedUp!: () => void;
+      const afterPickUp = new Promise<void>((resolve) => { pickedUp = resolve; });
+      const run = await openDesktop(browser, {
+        item: first, labels: ["main", "quick-add"], path: "/kanban",
+        // Quick add's start-up read was made before main stored its change and answers only after
+        // the read that main's announcement started: the order in which the lost session was seen.
+        readKeychain: async (caller, keychain) => {
+          if (caller.label !== "quick-add") return keychain.item;
+          quickAddReads += 1;
+          if (quickAddReads === 1) {
+            await afterPickUp;
+            return first;
+          }
+          setTimeout(pickedUp, 300);
+          return keychain.item;
+        },
+        routes: status === 403
+          ? (context) => context.route(`${DEFAULT_DESKTOP_SERVICE}/api/auth/tauri/refresh`, (route) =>
+            route.fulfill({ status, contentType: "application/json", body: JSON.stringify({ error: "no" }) }))
+          : undefined,
+      });
+      try {
+        await statusIs(run.page("main"), outcome);
+        await eventually(() => quickAddReads === 2, "quick add's second read");
+        // Quick add's start-up now goes on with the token it read first; what it ends holding is main's, and it
+        // keeps it once that start-up is over.
+        const quickAdd = run.page("quick-add");
+        const expected = outcome === "authenticated" ? run.keychain.item!.token : null;
+        assert.notEqual(expected, stale.token);
+        const holds = `window.sessionHarness.snapshot().status === ${JSON.stringify(outcome)} && window.sessionHarness.heldToken() === ${JSON.stringify(expected)}`;
+        await until(quickAdd, holds, `${status}: quick add follows main`);
+        await pause(quickAdd, 1_000);
+        assert.equal(await quickAdd.evaluate(holds), true, `${status}: quick add still follows main: ${JSON.stringify(await snapshot(quickAdd))}`);
       } finally {
         await run.close();
       }

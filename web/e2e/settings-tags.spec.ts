@@ -152,9 +152,8 @@ describe("/settings/tags", () => {
     await row(page, "Housework").waitFor(SETTLED);
     const [patch] = (await requests("PATCH")).slice(-1);
     assert.equal(patch.query, "?id=chan%261");
-    assert.deepEqual(JSON.parse(patch.body), {
-      id: "chan&1", name: "Housework", color: "#2196F3", isPersonal: false, isDefault: false, parentId: "ctx-home",
-    });
+    // Only what the user changed is sent.
+    assert.deepEqual(JSON.parse(patch.body), { id: "chan&1", name: "Housework" });
     await clearToasts(page);
   });
 
@@ -176,6 +175,33 @@ describe("/settings/tags", () => {
     await dialog(page).waitFor({ state: "detached" });
     await row(page, "Errands").waitFor();
     assert.equal(await row(page, "Shopping").count(), 0);
+    await clearToasts(page);
+  });
+
+  it("refuses a name a sibling has, in the dialog, keeping what was typed; the service's 409 says so too", async () => {
+    await openPage([{ id: "ctx-a", name: "Errands" }, { id: "ch-a", name: "Groceries", parentId: "ctx-a" }]);
+    await page.getByRole("button", { name: "Create context" }).click();
+    await dialog(page).waitFor();
+    await nameField(page).fill(" errands");
+    await dialog(page).getByRole("alert").getByText('A context named "Errands" already exists').waitFor(SETTLED);
+    assert.equal(await page.getByRole("button", { name: "Create" }).isEnabled(), false);
+    assert.equal(await nameField(page).inputValue(), " errands");
+
+    // Taken meanwhile in another window: the list here does not know it, the service refuses it.
+    await nameField(page).fill("Chores");
+    await page.evaluate(() => fetch("/api/tags", {
+      method: "POST", credentials: "include", headers: { "Content-Type": "application/json" },
+      body: JSON.stringify({ name: "chores", color: "#2196F3", isPersonal: false, isDefault: false, parentId: null }),
+    }));
+    await page.getByRole("button", { name: "Create" }).click();
+    await dialog(page).getByRole("alert").getByText('A context named "chores" already exists').waitFor(SETTLED);
+    assert.equal(await dialog(page).isVisible(), true);
+    assert.equal(await nameField(page).inputValue(), "Chores");
+    assert.equal((await requests("POST")).at(-1)?.status, 409);
+    await nameField(page).fill("Chores at home");
+    assert.equal(await dialog(page).getByRole("alert").count(), 0);
+    await page.keyboard.press("Escape");
+    await dialog(page).waitFor({ state: "detached" });
     await clearToasts(page);
   });
 

@@ -5,7 +5,7 @@ import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
 import type { Browser, Locator, Page } from "playwright-core";
 import { googleOnlyUser } from "./support/accounts.ts";
-import { control, launchBrowser, screenshot, serviceUrl } from "./support/browser.ts";
+import { control, launchBrowser, screenshot, serviceUrl, settled } from "./support/browser.ts";
 import { openDesktop } from "./support/desktop.ts";
 import { screenshotBothThemes as bothThemes, signedInWebAccount, type LoggedRequest } from "./support/web-account.ts";
 
@@ -142,7 +142,7 @@ describe("the settings pages", () => {
     assert.equal(await toast(page, "Settings updated").count(), 0);
     await toast(page, "Settings updated").waitFor(SETTLED);
     await page.locator('[role="radio"][aria-checked="true"]', { hasText: "Dark" }).and(page.locator(":enabled")).waitFor(SETTLED);
-    await page.waitForTimeout(250);
+    await settled(page);
     await screenshot(page, "settings-appearance-dark");
 
     await fault(account.userId, { method: "PATCH", path: "/api/user/settings", status: 500, body: "no" });

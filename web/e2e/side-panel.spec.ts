@@ -16,6 +16,25 @@ const body = (panel: Locator) => panel.getByTestId("integration-panel-body");
 const cards = (panel: Locator) => panel.getByTestId("external-item-card");
 const cardTitles = (panel: Locator) => cards(panel).locator("p").allInnerTexts();
 
+/** Every item the panel lists, as each card's text in list order: the list mounts only what is in view, so it is scrolled through. */
+async function listedItems(panel: Locator): Promise<string[]> {
+  const body = panel.getByTestId("integration-panel-body");
+  const seen: string[] = [];
+  await body.evaluate((el) => { el.scrollTop = 0; });
+  for (let step = 0; step < 100; step++) {
+    await panel.page().waitForTimeout(100);
+    for (const text of await cards(panel).allInnerTexts()) if (!seen.includes(text)) seen.push(text);
+    const atEnd = await body.evaluate((el) => {
+      const end = el.scrollTop + el.clientHeight >= el.scrollHeight - 1;
+      el.scrollTop += el.clientHeight / 2;
+      return end;
+    });
+    if (atEnd) break;
+  }
+  await body.evaluate((el) => { el.scrollTop = 0; });
+  return seen;
+}
+
 /** Waits until the panel shows exactly these titles (a removed card eases out before it leaves). */
 async function expectTitles(panel: Locator, expected: string[]): Promise<void> {
   let last: string[] = [];
@@ -194,6 +213,14 @@ describe("integration side panel", () => {
     await body(jiraPanel(me.page)).getByRole("button", { name: "Retry" }).click();
     await cards(jiraPanel(me.page)).first().waitFor(SETTLED);
     assert.equal(await bodyState(jiraPanel(me.page)), "list");
+
+    // The list itself refused because the authorisation expired: a retry would only repeat it, so Reconnect.
+    await me.fault({ method: "GET", path: "/api/integrations/jira/items", status: 409, body: { error: "needs_reauth" }, times: 2 });
+    await open(me.page);
+    assert.equal(await bodyState(jiraPanel(me.page)), "reconnect");
+    await body(jiraPanel(me.page)).getByText("Your Jira connection expired. Please reconnect.").waitFor(SETTLED);
+    assert.equal(await body(jiraPanel(me.page)).getByRole("button", { name: "Reconnect" }).count(), 1);
+    assert.equal(await body(jiraPanel(me.page)).getByRole("button", { name: "Retry" }).count(), 0);
   });
 
   it("keeps each connection's item apart and shows its own detail", async () => {
@@ -224,6 +251,29 @@ describe("integration side panel", () => {
     const reads = await me.requests("/api/integrations/jira/items/100");
     assert.deepEqual(reads.map((r) => new URLSearchParams(r.query).get("connectionId")).sort(), [w.jiraA, w.jiraB].sort());
     assert.ok(reads.every((r) => !/[ /]/.test(r.query)), "the connection id is encoded");
+  });
+
+  it("keeps a long mention of the description inside the detail", async () => {
+    const me = await account("Panel Mentions");
+    const w = { jiraA: `${me.userId}-jira-a`, jiraB: `${me.userId}-jira b/2`, notion: `${me.userId}-notion` };
+    const [first, ...rest] = issues(w);
+    const mention = { type: "mention", attrs: { text: "@Maximilian-Alexander-Featherstonehaugh-Worthington-Smythe-Consulting" } };
+    const description = { type: "doc", version: 1, content: [{ type: "paragraph", content: [{ type: "text", text: "Ask " }, mention, { type: "text", text: " first." }] }] };
+    await seedWorld(me, { jiraIssues: [{ ...first, descriptionAdf: description }, ...rest] });
+    await open(me.page);
+    const panel = jiraPanel(me.page);
+    await cards(panel).filter({ hasText: "Fix the login redirect" }).click();
+    const detail = panel.getByTestId("external-item-detail");
+    const chip = detail.getByText(mention.attrs.text, { exact: true });
+    await chip.waitFor(SETTLED);
+    const edges = await chip.evaluate((element) => {
+      const rects = Array.from(element.getClientRects());
+      const scroller = element.closest("[data-testid=external-item-detail]")!.getBoundingClientRect();
+      return { right: Math.max(...rects.map((r) => r.right)), panelRight: scroller.right, lines: rects.length };
+    });
+    assert.ok(edges.right <= edges.panelRight, `the chip ends at ${edges.right}, the panel at ${edges.panelRight}`);
+    assert.ok(edges.lines > 1, "the name wraps");
+    await screenshot(me.page, "side-panel-long-mention");
   });
 
   it("adds an item to the backlog, and takes an item that is already a task as imported", async () => {
@@ -258,18 +308,31 @@ describe("integration side panel", () => {
     const { me, w, page } = await seededPanels("Panel Pager");
     const panel = notionPanel(page);
     await cards(panel).first().waitFor(SETTLED);
-    assert.equal(await cards(panel).count(), 20);
+    assert.equal((await listedItems(panel)).length, 20);
     // The first table's page answers last: its merge must not drop the second table's page.
     await me.fault({ method: "GET", path: "/api/integrations/notion/items", delayMs: 600, times: 1 });
     await panel.getByRole("button", { name: "Load more" }).click();
     await panel.getByRole("button", { name: "Loading…" }).waitFor(SETTLED);
-    await until(async () => (await cards(panel).count()) === 24, "both pages");
+    await until(async () => (await listedItems(panel)).length === 24, "both pages");
     await panel.getByRole("button", { name: "Load more" }).waitFor({ state: "detached", ...SETTLED });
     const pages = await me.requests("/api/integrations/notion/items", "GET");
     const configIds = pages.map((r) => new URLSearchParams(r.query).get("configId")).filter(Boolean).sort();
     assert.deepEqual(configIds, [`${w.notion}-config-0`, `${w.notion}-config-1`]);
-    const titles = await cardTitles(panel);
-    assert.ok(titles.includes("Team tasks 12") && titles.includes("Reading list 12"), titles.join());
+    const items = await listedItems(panel);
+    assert.ok(items.some((t) => t.includes("Team tasks 12")) && items.some((t) => t.includes("Reading list 12")), items.join());
+  });
+
+  it("says once that a press of Load more failed, over two tables", async () => {
+    const { me, page } = await seededPanels("Panel Pager Failing");
+    const panel = notionPanel(page);
+    await cards(panel).first().waitFor(SETTLED);
+    await me.fault({ method: "GET", path: "/api/integrations/notion/items", status: 500, times: 2 });
+    await panel.getByRole("button", { name: "Load more" }).click();
+    await toast(page, "Failed to load more").first().waitFor(SETTLED);
+    await panel.getByRole("button", { name: "Load more" }).waitFor(SETTLED);
+    await page.waitForTimeout(500);
+    assert.equal(await toast(page, "Failed to load more").count(), 1);
+    assert.equal((await listedItems(panel)).length, 20, "the list keeps what it had");
   });
 
   it("sorts and filters per provider, kept across a reload", async () => {

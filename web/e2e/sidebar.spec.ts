@@ -304,8 +304,9 @@ describe("highlight banner", () => {
   const ritual = (date: string, highlightId: string | null) => ({ date, highlightId, timeline: [], notes: null, wrapupCompletedAt: null });
 
   it("draws the day's highlight once the day is planned, green when done, opens its dialog, and follows midnight", async () => {
-    for (const zone of ["Europe/Paris", "America/Los_Angeles"]) {
-      const { context, id } = await account(browser, {}, "Banner Tester", zone);
+    // The days are the user's (the settings' zone); the browser runs nine hours away, where the day differs.
+    for (const [zone, machine] of [["Europe/Paris", "America/Los_Angeles"], ["America/Los_Angeles", "Europe/Paris"]]) {
+      const { context, id } = await account(browser, { timezone: zone }, "Banner Tester", machine);
       const p = id.slice(0, 8);
       const local = (day: string) => `${day}T00:00:00${zone === "Europe/Paris" ? "+01:00" : "-08:00"}`;
       await control("seed", {

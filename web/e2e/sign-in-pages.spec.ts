@@ -35,7 +35,7 @@ async function digits(page: Page): Promise<string> {
 
 describe("web build: sign-up, e-mail confirmation and sign-in", () => {
   let browser: Browser;
-  before(async () => { browser = await launchBrowser(); });
+  before(async () => { browser = await launchBrowser({ splash: "real" }); });
   after(async () => { await browser.close(); });
 
   it("signs up, confirms the address with the code (pasted with dashes), signs in and reaches the dashboard", async () => {
@@ -171,7 +171,7 @@ describe("web build: sign-up, e-mail confirmation and sign-in", () => {
 
 describe("web build: the code pages", () => {
   let browser: Browser;
-  before(async () => { browser = await launchBrowser(); });
+  before(async () => { browser = await launchBrowser({ splash: "real" }); });
   after(async () => { await browser.close(); });
 
   it("refuses a wrong or expired confirmation code, clears the boxes, and resends after a cool-down", async () => {
@@ -300,7 +300,7 @@ describe("web build: the code pages", () => {
 
 describe("desktop build: the sign-in pages through the shell", () => {
   let browser: Browser;
-  before(async () => { browser = await launchBrowser(); });
+  before(async () => { browser = await launchBrowser({ splash: "real" }); });
   after(async () => { await browser.close(); });
 
   it("sends an unconfirmed sign-in to the code page, whose requests reach the service's server, then signs in", async () => {

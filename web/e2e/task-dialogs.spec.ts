@@ -102,7 +102,7 @@ describe("task and event detail dialogs", () => {
     assert.fail(`timed out: ${what}`);
   }
 
-  it("saves an edited title, a picked day and a duration in one PATCH, then closes", async () => {
+  it("saves an edited title, a picked day and a duration in one PATCH of only the changed fields, then closes", async () => {
     const session = await start({ tasks: [taskRecord("t-edit", "Draft report")] });
     const { page } = session;
     const dialog = await openTask(page, "Draft report");
@@ -119,24 +119,29 @@ describe("task and event detail dialogs", () => {
 
     const [body] = await bodies(session, "/api/tasks", "PATCH");
     const month = new Intl.DateTimeFormat("en-CA", { timeZone: "Europe/Paris", year: "numeric", month: "2-digit" }).format(NOW);
+    // The picked day's start in the user's zone (Paris): +01:00 or +02:00 as the season has it.
+    const picked = [`${month}-20T00:00:00+01:00`, `${month}-20T00:00:00+02:00`].find(
+      (text) => new Intl.DateTimeFormat("en-GB", { timeZone: "Europe/Paris", hour: "2-digit", hourCycle: "h23" }).format(new Date(text)) === "00",
+    );
+    // What the user did not change (description, status, tag) is not written back.
     assert.deepEqual(body, {
-      id: "t-edit", title: "Final report", description: null, deadlineType: null, scheduledDate: `${month}-20`,
-      duration: 60, status: "backlog", tagId: null,
+      id: "t-edit", title: "Final report", deadlineType: null, scheduledDate: picked, duration: 60,
     });
     assert.equal(await page.evaluate(() => window.taskDialogs.state.updated), 1);
     assert.deepEqual(session.errors, []);
   });
 
-  it('"Set date" saved without a pick sends neither a date nor a horizon; a stored 20 minutes comes back as 20', async () => {
+  it('"Set date" saved without a pick sends neither a date nor a horizon; a stored 20 minutes is not written over', async () => {
     const session = await start({ tasks: [taskRecord("t-nodate", "Someday", { duration: 20 })] });
     const dialog = await openTask(session.page, "Someday");
     await dialog.getByRole("button", { name: "Set date" }).click();
     await dialog.getByPlaceholder("Task title").press("Enter");
     await dialog.waitFor({ state: "detached" });
     const [body] = await bodies(session, "/api/tasks", "PATCH");
-    assert.equal(body.scheduledDate, null);
+    assert.equal(body.scheduledDate ?? null, null);
     assert.equal(body.deadlineType, null);
-    assert.equal(body.duration, 20);
+    // Unchanged, so not sent: the stored 20 minutes stay (never the 30 of the default).
+    assert.equal("duration" in body, false);
   });
 
   it('an empty title disables "Save changes" and Enter sends nothing; Escape closes without saving', async () => {
@@ -165,6 +170,8 @@ describe("task and event detail dialogs", () => {
     await waitFor(async () => (await checkbox.getAttribute("aria-checked")) === "false", "unticked again");
     assert.equal(await dialog.isVisible(), true);
 
+    // A user's retry comes after reading the error, past the double-click interval of the first press.
+    await page.waitForTimeout(600);
     await checkbox.click();
     await waitFor(async () => (await requests(session, "/api/tasks", "PATCH")).some((r) => r.status === 200), "the tick answered");
     await waitFor(async () => (await page.getByTestId("status-t-tick").textContent()) === "done", "the refetched task is done");
@@ -256,6 +263,8 @@ describe("task and event detail dialogs", () => {
     await page.getByText("Failed to link event to task").waitFor();
     assert.equal(await dialog.isVisible(), true);
 
+    // A user's retry comes after reading the error, past the double-click interval of the first press.
+    await page.waitForTimeout(600);
     await dialog.getByRole("button", { name: "Add to Tasks" }).click();
     await dialog.waitFor({ state: "detached" });
     await page.getByText("Event is now linked to a task").waitFor();
@@ -267,11 +276,11 @@ describe("task and event detail dialogs", () => {
     assert.equal(links.length, 2);
     assert.deepEqual(links[0], links[1]);
     const data = (await (await fetch(`${serviceUrl()}/__test/data`)).json()) as {
-      tasks: { id: string; title: string; userId: string }[]; calendarEvents: { id: string; taskId: string | null }[];
+      tasks: { id: string; title: string; userId: string }[]; calendarEvents: { id: string; taskId: string | null; userId: string }[];
     };
     const own = data.tasks.filter((t) => t.userId === userId);
     assert.deepEqual(own.map((t) => t.title), ["Dentist"]);
-    assert.equal(data.calendarEvents.find((e) => e.id === "e-add")?.taskId, own[0].id);
+    assert.equal(data.calendarEvents.find((e) => e.id === "e-add" && e.userId === userId)?.taskId, own[0].id);
     assert.deepEqual(await page.evaluate(() => window.taskDialogs.state.eventsUpdated), ["e-add"]);
   });
 
@@ -327,6 +336,28 @@ describe("task and event detail dialogs", () => {
       const link = panel.getByRole("link", { name: "Open in Jira" });
       assert.equal(await link.getAttribute("href"), "https://acme.atlassian.net/browse/AC-7");
       assert.equal(await link.getAttribute("target"), "_blank");
+    });
+
+    it("a description in rich text only: its first lines fold, and a press unfolds the whole document", async () => {
+      const paragraph = (text: string) => ({ type: "paragraph", content: [{ type: "text", text }] });
+      const session = await start({
+        tasks: [imported("AC-6")],
+        integrationConnections: [connection("acme", "https://acme.atlassian.net")],
+        jiraIssues: [{
+          connectionId: "acme", id: "10006", key: "AC-6", title: "Rich only", url: "https://acme.atlassian.net/browse/AC-6", status: "To Do",
+          descriptionAdf: { type: "doc", version: 1, content: [paragraph("Steps to reproduce"), paragraph("Open the page"), paragraph("Third line, hidden while folded")] },
+          updatedAt: NOW.toISOString(),
+        }],
+      });
+      const panel = (await openTask(session.page, "Ticket AC-6")).getByTestId("external-item-panel");
+      const fold = panel.getByRole("button", { name: "Show full description" });
+      await fold.waitFor();
+      const box = (await fold.boundingBox())!;
+      assert.ok(box.height > 10, `the folded description is drawn (${box.height} px high)`);
+      assert.match(await fold.innerText(), /Steps to reproduce/);
+      await fold.click();
+      await panel.getByText("Third line, hidden while folded").waitFor();
+      assert.equal(await panel.getByRole("button", { name: "Show full description" }).count(), 0);
     });
 
     it("needs re-authentication: says the connection expired and offers to reconnect", async () => {

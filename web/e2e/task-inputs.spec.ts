@@ -6,7 +6,7 @@ import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
 import type { Browser, BrowserContext, Locator, Page } from "playwright-core";
 import { PASSWORD, signInContext, verifiedUser } from "./support/accounts.ts";
-import { control, launchBrowser, openContext, screenshot, serviceUrl } from "./support/browser.ts";
+import { control, launchBrowser, openContext, screenshot, serviceUrl, settled } from "./support/browser.ts";
 import { HARNESS_PATH, loadFixture, serveHarness } from "./support/harness.ts";
 import { SimulatedShell } from "./support/shell.ts";
 
@@ -268,7 +268,7 @@ describe("task title field and tag selector (web build)", () => {
     await field.press("End");
     await page.keyboard.type("#p");
     await tagList(page).waitFor();
-    await page.waitForTimeout(250); // the dialog's entry animation
+    await settled(page); // the dialog's entry animation
     await screenshot(page, "task-title-tags-dialog");
     await page.keyboard.press("Backspace");
     await page.keyboard.press("Backspace");

@@ -1,8 +1,9 @@
 // The start-up update in three windows against the real updater plugin (run by
 // its native test host behind the simulated shell) and a package that the test
 // signs with minisign and publishes on the dev-service: the toasts and their
-// percentages come from the plugin's own progress events, one window installs,
-// the others are refused, and the installed tree holds the new program.
+// percentages come from the plugin's own progress events, main installs while
+// the other windows neither check nor take the update, and the installed tree
+// holds the new program.
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync, spawn, type ChildProcessWithoutNullStreams } from "node:child_process";
@@ -74,6 +75,7 @@ class NativeUpdater {
   }
 }
 
+const platformKey = `linux-${process.arch === "arm64" ? "aarch64" : "x86_64"}`;
 const downloading = "Mise à jour 0.2.0 en cours de téléchargement…";
 const installed = "Mise à jour 0.2.0 installée, redémarrage…";
 const percentOf = (text: string) => Number(/^Mise à jour 0\.2\.0 — (\d+)%$/.exec(text)?.[1] ?? NaN);
@@ -97,7 +99,7 @@ describe("desktop build: the update installed by the real updater", { skip: miss
     const packageFile = join(folder, "quorvel.tar.gz");
     execFileSync("bash", [join(root, "scripts/package.sh"), join(folder, "new"), packageFile], { stdio: "ignore" });
     execFileSync("minisign", ["-G", "-W", "-p", join(folder, "key.pub"), "-s", join(folder, "key.sec")], { stdio: "ignore" });
-    execFileSync("minisign", ["-S", "-s", join(folder, "key.sec"), "-m", packageFile, "-t", "quorvel 0.2.0"], { stdio: "ignore" });
+    execFileSync("minisign", ["-S", "-s", join(folder, "key.sec"), "-m", packageFile, "-t", `quorvel 0.2.0 ${platformKey}`], { stdio: "ignore" });
     const name = `quorvel-0.2.0-${randomBytes(4).toString("hex")}.tar.gz`;
     await control("release", {
       manifest: {
@@ -105,7 +107,7 @@ describe("desktop build: the update installed by the real updater", { skip: miss
         notes: "Faster kanban",
         pub_date: "2026-12-01T10:00:00Z",
         platforms: {
-          [`linux-${process.arch === "arm64" ? "aarch64" : "x86_64"}`]: {
+          [platformKey]: {
             url: `${serviceUrl()}/releases/packages/${name}`,
             signature: readFileSync(`${packageFile}.minisig`).toString("base64"),
           },
@@ -144,36 +146,34 @@ describe("desktop build: the update installed by the real updater", { skip: miss
     if (folder) rmSync(folder, { recursive: true, force: true });
   });
 
-  it("each window checks; one downloads with its progress shown, installs and relaunches; the others are refused", async () => {
+  it("every window starts its check; only main checks, downloads with its progress shown, installs and relaunches", async () => {
     const runCheck = (page: Page) => page.evaluate(() => window.harness.platform.checkForUpdates());
-    await Promise.all(WINDOW_LABELS.map((label) => runCheck(shell.page(label))));
+    // The hidden windows' pages start first, as they may at start-up: they must not take the one update.
+    await Promise.all(["quick-add", "focus-bar"].map((label) => runCheck(shell.page(label as WindowLabel))));
+    await runCheck(shell.page("main"));
 
     const toasts = new Map<WindowLabel, string[]>();
     for (const label of WINDOW_LABELS) toasts.set(label, await shell.page(label).evaluate(() => window.harness.toastTexts));
-    const winners = WINDOW_LABELS.filter((label) => toasts.get(label)!.includes(installed));
-    assert.equal(winners.length, 1, JSON.stringify(Object.fromEntries(toasts)));
-    const winner = winners[0];
-
-    // The winner's toast: the download, its percentages as the pieces arrived, then installed.
-    const texts = toasts.get(winner)!;
+    // Main's toast: the download, its percentages as the pieces arrived, then installed.
+    const texts = toasts.get("main")!;
     assert.equal(texts[0], downloading);
     assert.equal(texts[texts.length - 1], installed);
     const percents = texts.slice(1, -1).map(percentOf);
     assert.ok(percents.length >= 2, `several progress steps: ${texts.join(" | ")}`);
     assert.ok(percents.every((p, i) => Number.isInteger(p) && (i === 0 || p > percents[i - 1])), texts.join(" | "));
     assert.equal(percents[percents.length - 1], 100, "the pieces add up to the announced length");
-    await screenshot(shell.page(winner), "update-installed-by-the-real-updater");
+    await screenshot(shell.page("main"), "update-installed-by-the-real-updater");
 
-    // The other windows showed that an update exists, and logged the refusal.
-    for (const label of WINDOW_LABELS.filter((l) => l !== winner)) {
-      assert.deepEqual(toasts.get(label), [downloading], label);
-      assert.ok(
-        consoleErrors.get(label)!.some((line) => line.includes("[updater] échec de la vérification de mise à jour") && line.includes("An update is already")),
-        `${label}: ${consoleErrors.get(label)!.join("\n")}`,
-      );
+    // The other windows asked nothing and showed nothing.
+    for (const label of WINDOW_LABELS.filter((l) => l !== "main")) {
+      assert.deepEqual(toasts.get(label), [], label);
+      assert.deepEqual(consoleErrors.get(label), [], label);
     }
-    assert.deepEqual(consoleErrors.get(winner), []);
-    assert.deepEqual(shell.callsOf("plugin:process|restart").map((call) => call.label), [winner]);
+    assert.deepEqual(
+      shell.calls.filter((call) => call.cmd.startsWith("plugin:updater") || call.cmd.startsWith("plugin:process")).map((call) => `${call.label} ${call.cmd}`),
+      ["main plugin:updater|check", "main plugin:updater|download_and_install", "main plugin:process|restart"],
+    );
+    assert.deepEqual(consoleErrors.get("main"), []);
     assert.equal(readFileSync(join(tree, "bin", "quorvel")).subarray(0, 12).toString(), "new program\n");
     assert.match(readFileSync(join(tree, "share/applications/com.quorvel.app.desktop"), "utf8"), new RegExp(`^Exec=${tree}/bin/quorvel %u$`, "m"));
   });

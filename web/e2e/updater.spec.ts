@@ -74,8 +74,22 @@ describe("desktop build: the update check", () => {
       { event: "Progress", data: { chunkLength: 50 } },
       { event: "Finished" },
     ]);
+    // What the user sees when the restart comes: the installed text, on screen for a moment already.
+    let shownAtRestart: { text: string | null; since: number } | undefined;
+    let installedSeenAt = 0;
+    const watch = setInterval(async () => {
+      const text = await page.locator("[data-sonner-toast] [data-title]").textContent().catch(() => null);
+      if (text === installed && !installedSeenAt) installedSeenAt = Date.now();
+    }, 50);
+    shell.handle("plugin:process|restart", async () => {
+      shownAtRestart = { text: await page.locator("[data-sonner-toast] [data-title]").textContent(), since: installedSeenAt ? Date.now() - installedSeenAt : 0 };
+      return null;
+    });
     await runCheck(page);
+    clearInterval(watch);
     assert.deepEqual(await toasts(page), [downloading, percent(25), percent(76), percent(125), percent(150), installed]);
+    assert.equal(shownAtRestart?.text, installed);
+    assert.ok(shownAtRestart!.since >= 1000, `the installed text was on screen ${shownAtRestart!.since} ms before the restart`);
     assert.equal(await page.locator("[data-sonner-toast]").count(), 1, "one toast, updated in place");
     await screenshot(page, "update-installed-toast");
     assert.deepEqual(commands(), ["plugin:updater|check", "plugin:updater|download_and_install", "plugin:process|restart"]);

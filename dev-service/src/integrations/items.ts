@@ -1,8 +1,9 @@
 // The items the service lists for a provider: the Jira issues of the user's sites, and
 // the rows of the Notion tables the user configured, filtered by each table's settings
 // and paged per table. Newest first.
+import { zoneDayOf } from "../days.ts";
 import { HttpError } from "../http.ts";
-import type { Data } from "../store.ts";
+import { settingsOf, type Data } from "../store.ts";
 import type {
   FilterCondition, IntegrationConnectionRecord, JiraIssueRecord, NotionRowRecord, NotionValue, Provider,
   SourceConfigRecord, SourceProperty,
@@ -72,9 +73,28 @@ function dateStart(value: NotionValue): number | null {
 }
 
 const dayOfMs = (ms: number) => new Date(ms).toISOString().slice(0, 10);
+const DAY_ONLY = /^\d{4}-\d{2}-\d{2}$/;
+
+/** The day a date value falls on in the zone: a day as it stands, an instant as seen there. */
+function zoneDayOfValue(value: NotionValue, zone: string): string | null {
+  const text = value && typeof value === "object" && !Array.isArray(value) ? value.start : value;
+  if (typeof text === "string" && DAY_ONLY.test(text)) return text;
+  const start = dateStart(value);
+  return start === null ? null : zoneDayOf(start, zone);
+}
+
+/** The first and last day (Monday and Sunday) of the calendar week of `now` in the zone, `weeks` weeks later. */
+export function calendarWeek(now: number, zone: string, weeks = 0): [string, string] {
+  const [year, month, day] = zoneDayOf(now, zone).split("-").map(Number);
+  const sinceMonday = (new Date(Date.UTC(year, month - 1, day)).getUTCDay() + 6) % 7;
+  const monday = Date.UTC(year, month - 1, day - sinceMonday + 7 * weeks);
+  return [dayOfMs(monday), dayOfMs(monday + 6 * DAY_MS)];
+}
 
 /** Whether a row's value passes one condition; `me` is the connection's own account for "@me". */
-function matches(condition: FilterCondition, property: SourceProperty | undefined, value: NotionValue | undefined, me: string, now: number): boolean {
+function matches(
+  condition: FilterCondition, property: SourceProperty | undefined, value: NotionValue | undefined, me: string, now: number, zone: string,
+): boolean {
   const op = condition.operator;
   if (op === "is_empty") return isEmptyValue(value);
   if (op === "is_not_empty") return !isEmptyValue(value);
@@ -107,18 +127,24 @@ function matches(condition: FilterCondition, property: SourceProperty | undefine
       const day = dayOfMs(start);
       const want = typeof wanted === "string" ? wanted : "";
       const within = (fromDays: number, toDays: number) => start >= now + fromDays * DAY_MS && start <= now + toDays * DAY_MS;
+      // "This week" and "next week" are calendar weeks, Monday to Sunday, in the user's zone, as the side panel's own.
+      const inWeek = (weeks: number) => {
+        const [monday, sunday] = calendarWeek(now, zone, weeks);
+        const valueDay = zoneDayOfValue(value, zone);
+        return valueDay !== null && valueDay >= monday && valueDay <= sunday;
+      };
       return { equals: day === want, before: day < want, after: day > want, on_or_before: day <= want, on_or_after: day >= want,
-        past_week: within(-7, 0), past_month: within(-31, 0), past_year: within(-366, 0), this_week: within(-7, 7),
-        next_week: within(0, 7), next_month: within(0, 31), next_year: within(0, 366) }[op] ?? true;
+        past_week: within(-7, 0), past_month: within(-31, 0), past_year: within(-366, 0), this_week: inWeek(0),
+        next_week: inWeek(1), next_month: within(0, 31), next_year: within(0, 366) }[op] ?? true;
     }
     default:
       return true;
   }
 }
 
-function passesFilter(config: SourceConfigRecord, row: NotionRowRecord, me: string, now: number): boolean {
+function passesFilter(config: SourceConfigRecord, row: NotionRowRecord, me: string, now: number, zone: string): boolean {
   return (config.settings.filter ?? []).every((condition) =>
-    matches(condition, config.schema.find((p) => p.id === condition.propertyId), row.values[condition.propertyId], me, now));
+    matches(condition, config.schema.find((p) => p.id === condition.propertyId), row.values[condition.propertyId], me, now, zone));
 }
 
 function optionOf(property: SourceProperty | undefined, name: string) {
@@ -211,9 +237,10 @@ export function rowDetail(data: Data, userId: string, config: SourceConfigRecord
 export function rowsOfConfig(data: Data, config: SourceConfigRecord, now = Date.now()): NotionRowRecord[] {
   const connection = data.integrationConnections.find((c) => c.id === config.connectionId);
   if (!connection) return [];
+  const zone = settingsOf(data, config.userId).timezone;
   return data.notionRows
     .filter((r) => r.connectionId === config.connectionId && r.tableId === config.sourceId)
-    .filter((r) => passesFilter(config, r, connection.accountId, now))
+    .filter((r) => passesFilter(config, r, connection.accountId, now, zone))
     .sort((a, b) => Date.parse(b.updatedAt) - Date.parse(a.updatedAt));
 }
 

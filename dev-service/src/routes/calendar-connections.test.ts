@@ -94,6 +94,42 @@ describe("calendar connections, the Google connect flow and the calendar sync ov
     assert.equal((await call("DELETE", "/api/calendar-connections")).status, 400);
   });
 
+  it("shows a calendar's events only while it is connected and on; a removal takes them with it", async () => {
+    const event = (id: string, calendarConnectionId: string | null, taskId: string | null = null) => ({
+      id, userId: "user-demo", title: id, description: null, startTime: "2026-03-10T09:00:00Z", endTime: "2026-03-10T10:00:00Z",
+      isAllDay: false, taskId, externalId: calendarConnectionId ? `g-${id}` : null, externalRecurringId: null,
+      source: calendarConnectionId ? "google" : "quorvel", color: null, isTimeTracking: false, isCompleted: false, calendarConnectionId,
+    });
+    const base = { userId: "user-demo", description: null, status: "planned", type: "normal", scheduledDate: null, deadlineType: null,
+      deadlineSetAt: null, duration: 30, tagId: null, createdAt: "2026-03-01T00:00:00Z", updatedAt: "2026-03-01T00:00:00Z",
+      completedAt: null, trackedSeconds: 0, rollupCount: 0, seriesId: null, externalSource: null, externalKey: null,
+      externalUrl: null, externalConfigId: null, externalSyncError: null };
+    await seed([connection("work"), connection("holidays")]);
+    await control("seed", {
+      userId: "user-demo",
+      tasks: [{ ...base, id: "task-from-event", title: "From the standup" }],
+      calendarEvents: [event("own", null), event("standup", "work", "task-from-event"), event("holiday", "holidays")],
+    });
+    const shown = async () => ((await call("GET", "/api/calendar-events")).body as { id: string }[]).map((e) => e.id).sort();
+    const taskEvents = async () =>
+      ((await call("GET", "/api/tasks")).body as { id: string; calendarEvents: { id: string }[] }[])
+        .find((t) => t.id === "task-from-event")!.calendarEvents.map((e) => e.id);
+    assert.deepEqual(await shown(), ["holiday", "own", "standup"]);
+    const [answer] = (await call("GET", "/api/calendar-events")).body as Record<string, unknown>[];
+    assert.equal("calendarConnectionId" in answer, false, "the link stays inside the service");
+
+    await call("PATCH", "/api/calendar-connections", { id: "work", isActive: false });
+    assert.deepEqual(await shown(), ["holiday", "own"]);
+    assert.deepEqual(await taskEvents(), []);
+    await call("PATCH", "/api/calendar-connections", { id: "work", isActive: true });
+    assert.deepEqual(await shown(), ["holiday", "own", "standup"]);
+
+    assert.equal((await call("DELETE", "/api/calendar-connections?id=holidays")).status, 204);
+    assert.deepEqual(await shown(), ["own", "standup"]);
+    const stored = (await (await fetch(`${demo.service.url}/__test/data`)).json()) as { calendarEvents: { id: string }[] };
+    assert.equal(stored.calendarEvents.some((e) => e.id === "holiday"), false, "the removed calendar's events are gone");
+  });
+
   it("syncs the active connections for a range, {} or no body, reporting expired authorisations by name", async () => {
     await seed([connection("Work"), connection("Family", { needsReauth: true }), connection("Off", { isActive: false }),
       connection("Team", { needsReauth: true })]);

@@ -77,6 +77,8 @@ export function registerCalendarConnectionRoutes(router: Router, context: Contex
     const index = context.data.calendarConnections.findIndex((c) => c.id === id && c.userId === userId);
     if (index < 0) return errorReply(404, "Calendar connection not found");
     context.data.calendarConnections.splice(index, 1);
+    // The calendar's events go with it; the program's own events and the tasks stay.
+    context.data.calendarEvents = context.data.calendarEvents.filter((e) => !(e.userId === userId && e.calendarConnectionId === id));
     return { status: 204, empty: true };
   }));
 

@@ -9,14 +9,24 @@ import { ownTask, presentTask } from "./tasks.ts";
 
 /** An event as the pages read it, without its owner; `task` is embedded only where asked. */
 export function presentEvent(event: CalendarEventRecord) {
-  const { userId: _owner, ...rest } = event;
+  const { userId: _owner, calendarConnectionId: _calendar, ...rest } = event;
   return rest;
+}
+
+/**
+ * Whether the user sees an event: the program's own always; an imported one while its calendar is
+ * still connected and switched on.
+ */
+export function isShownEvent(context: Context, event: CalendarEventRecord): boolean {
+  if (!event.calendarConnectionId) return true;
+  const calendar = context.data.calendarConnections.find((c) => c.id === event.calendarConnectionId && c.userId === event.userId);
+  return calendar !== undefined && calendar.isActive;
 }
 
 /** The task's own calendar events, for embedding in the task. */
 export function eventsOfTask(context: Context, userId: string, taskId: string) {
   return context.data.calendarEvents
-    .filter((e) => e.userId === userId && e.taskId === taskId)
+    .filter((e) => e.userId === userId && e.taskId === taskId && isShownEvent(context, e))
     .sort((a, b) => Date.parse(a.startTime) - Date.parse(b.startTime))
     .map(presentEvent);
 }
@@ -57,7 +67,7 @@ export function registerCalendarEventRoutes(router: Router, context: Context) {
       bounds[name] = bound;
     }
     const events = context.data.calendarEvents
-      .filter((e) => e.userId === userId)
+      .filter((e) => e.userId === userId && isShownEvent(context, e))
       .filter((e) => bounds.startDate === null || Date.parse(e.endTime) >= bounds.startDate)
       .filter((e) => bounds.endDate === null || Date.parse(e.startTime) <= bounds.endDate)
       .sort((a, b) => Date.parse(a.startTime) - Date.parse(b.startTime));

@@ -1,6 +1,6 @@
 import type { Context } from "../server.ts";
 import { errorReply, json, type Router } from "../http.ts";
-import type { Faults, RequestLogEntry } from "../control.ts";
+import { filterLog, type Faults, type RequestLogEntry } from "../control.ts";
 import { signJwt } from "../jwt.ts";
 import type { Data } from "../store.ts";
 import { registerAccountControlRoutes } from "./account.ts";
@@ -30,9 +30,13 @@ interface ControlState {
  *                                   that user's object, outside records those of the user's connections), so test
  *                                   files that run side by side keep their own data
  *   GET  /__test/data               the whole store
- *   POST /__test/fault              {method?, path, status?, body?, delayMs?, times?, userId?}: fail or delay
- *                                   matching requests (only that signed-in user's with userId)
- *   GET  /__test/requests           the request log; DELETE empties it
+ *   POST /__test/fault              {method?, path, status?, body?, delayMs?, delayAnswerMs?, drop?, times?, userId?}:
+ *                                   fail or delay matching requests (only that signed-in user's with userId);
+ *                                   delayAnswerMs carries the request out and holds its answer back; drop
+ *                                   ("before" | "after") cuts the connection before or after carrying it out
+ *   POST /__test/fault/clear        {userId?}: forgets that user's fault rules (those for every user without it)
+ *   GET  /__test/requests           the request log, oldest first (?userId=, ?method=, ?path= keep the entries
+ *                                   of that signed-in user, method, exact path); DELETE empties it
  *   POST /__test/token              {userId?, lifetimeSeconds?}: a signed token for a user
  *   POST /__test/oauth/authorize    {authorizationUrl, email, name?, picture?}: Google's consent, answered with a code
  */
@@ -109,19 +113,30 @@ export function registerControlRoutes(router: Router, context: Context, state: C
   router.post("/__test/fault", (req) => {
     const body = (req.body ?? {}) as Record<string, unknown>;
     if (typeof body.path !== "string") return errorReply(400, "path is required");
+    if (body.drop !== undefined && body.drop !== "before" && body.drop !== "after") {
+      return errorReply(400, 'drop is "before" or "after"');
+    }
     state.faults.add({
       method: typeof body.method === "string" ? body.method.toUpperCase() : null,
       path: body.path,
       status: typeof body.status === "number" ? body.status : undefined,
       body: body.body,
       delayMs: typeof body.delayMs === "number" ? body.delayMs : undefined,
+      delayAnswerMs: typeof body.delayAnswerMs === "number" ? body.delayAnswerMs : undefined,
+      drop: body.drop === "before" || body.drop === "after" ? body.drop : undefined,
       times: typeof body.times === "number" ? body.times : 1,
       userId: typeof body.userId === "string" ? body.userId : undefined,
     });
     return json({ ok: true });
   });
 
-  router.get("/__test/requests", () => json(state.log));
+  router.post("/__test/fault/clear", (req) => {
+    const body = (req.body ?? {}) as Record<string, unknown>;
+    state.faults.clearFor(typeof body.userId === "string" ? body.userId : undefined);
+    return json({ ok: true });
+  });
+
+  router.get("/__test/requests", (req) => json(filterLog(state.log, req.query)));
   router.delete("/__test/requests", () => {
     state.log.length = 0;
     return json({ ok: true });

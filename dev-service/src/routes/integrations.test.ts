@@ -180,6 +180,34 @@ describe("the Jira and Notion stand-in over HTTP", () => {
       assert.equal((await api.patch("/api/integrations/notion/sources/nope", { isActive: true })).status, 404);
     });
 
+    it("takes this week and next week as calendar weeks, Monday to Sunday, in the user's zone", async () => {
+      // Far from UTC, so that the zone's day and UTC's day differ for part of every day.
+      const zone = "Pacific/Kiritimati";
+      await api.control("seed", { userId: "user-demo", settings: { timezone: zone } });
+      const today = new Intl.DateTimeFormat("en-CA", { timeZone: zone }).format(new Date());
+      const [y, m, d] = today.split("-").map(Number);
+      const sinceMonday = (new Date(Date.UTC(y, m - 1, d)).getUTCDay() + 6) % 7;
+      const day = (offset: number) => new Date(Date.UTC(y, m - 1, d - sinceMonday + offset)).toISOString().slice(0, 10);
+      // Days relative to this week's Monday: the Sunday before it, this week's ends, next week's ends and the Monday after.
+      const dated: [string, number][] = [["last-sunday", -1], ["monday", 0], ["sunday", 6], ["next-monday", 7], ["next-sunday", 13], ["later-monday", 14]];
+      const { notionRows } = await api.data();
+      const rows: NotionRowRecord[] = dated.map(([id, offset]) => ({
+        connectionId: "conn-notion-demo", tableId: "notion-db-tasks", id, url: `https://www.notion.so/${id}`,
+        updatedAt: new Date(Date.now() - (offset + 20) * 60_000).toISOString(), values: { title: id, due: { start: day(offset), end: null } },
+      }));
+      // The Monday of this week as an instant: its first minute in the zone, the Sunday before in UTC.
+      rows.push({ ...rows[1], id: "monday-instant", values: { title: "monday-instant", due: { start: `${day(0)}T00:30:00+14:00`, end: null } } });
+      await api.control("seed", { notionRows: [...notionRows, ...rows] });
+      const path = "/api/integrations/notion/sources/config-notion-tasks";
+      const listed = async (operator: string) => {
+        await api.patch(path, { settings: { filter: [{ propertyId: "due", propertyType: "date", operator }] } });
+        const items = (await api.get("/api/integrations/notion/items")).body.items as { id: string }[];
+        return ids(items).filter((id) => id === "monday-instant" || dated.some(([name]) => name === id)).sort();
+      };
+      assert.deepEqual(await listed("this_week"), ["monday", "monday-instant", "sunday"]);
+      assert.deepEqual(await listed("next_week"), ["next-monday", "next-sunday"]);
+    });
+
     it("maps property values to channels, refreshes the schema and removes the table", async () => {
       const base = "/api/integrations/notion/sources/config-notion-tasks";
       const mapped = await api.put(`${base}/mappings`, { valueId: "notion-user-sam", valueName: "Sam Lee", tagId: "tag-personal" });

@@ -79,6 +79,28 @@ describe("the tag writes over HTTP", () => {
     assert.equal((await stored("tag-work-deep")).parentId, "tag-work");
   });
 
+  it("refuses a name a sibling already has, trimmed and whatever the case, with 409 and nothing stored", async () => {
+    const body = (name: string, parentId: string | null) => ({ name, color: "#2196F3", isPersonal: false, isDefault: false, parentId });
+    const before = (await api.data()).tags.length;
+    const refusals: [string, unknown, string][] = [
+      ["POST", body("  work ", null), 'A context named "Work" already exists'],
+      ["POST", body("DEEP WORK", "tag-work"), 'This context already has a channel named "Deep work"'],
+    ];
+    for (const [method, sent, error] of refusals) {
+      const res = await api.call(method, "/api/tags", sent);
+      assert.deepEqual([res.status, res.body], [409, { error }], JSON.stringify(sent));
+    }
+    const renamed = await api.patch("/api/tags?id=tag-work-meetings", { name: "Deep Work " });
+    assert.deepEqual([renamed.status, renamed.body], [409, { error: 'This context already has a channel named "Deep work"' }]);
+    assert.equal((await stored("tag-work-meetings")).name, "Meetings");
+    assert.equal((await api.data()).tags.length, before);
+
+    // The same name elsewhere in the tree, or the tag's own name in another case, is no clash.
+    assert.equal((await api.post("/api/tags", body("Meetings", "tag-personal"))).status, 201);
+    assert.equal((await api.post("/api/tags", body("Health", null))).status, 201);
+    assert.equal((await api.patch("/api/tags?id=tag-work", { name: "WORK" })).status, 200);
+  });
+
   it("deletes a context with its channels and clears the tag of their tasks", async () => {
     const res = await api.delete("/api/tags?id=tag-work");
     assert.deepEqual([res.status, res.body], [204, ""]);

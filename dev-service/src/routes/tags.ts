@@ -48,6 +48,17 @@ function checkFlags(parentId: string | null, isPersonal: boolean, isDefault: boo
   }
 }
 
+const sameName = (a: string, b: string) => a.trim().normalize("NFC").toLowerCase() === b.trim().normalize("NFC").toLowerCase();
+
+/** Two contexts, or two channels of one context, never share a name (trimmed, whatever the case). */
+function checkNameFree(context: Context, userId: string, parentId: string | null, name: string, self?: StoredTag) {
+  const taken = context.data.tags.find((t) => t.userId === userId && t.parentId === parentId && t !== self && sameName(t.name, name));
+  if (!taken) return;
+  throw new HttpError(409, parentId === null
+    ? `A context named "${taken.name}" already exists`
+    : `This context already has a channel named "${taken.name}"`);
+}
+
 /** At most one default context: marking one clears the flag on the others. */
 function keepOneDefault(context: Context, tag: StoredTag) {
   if (!tag.isDefault) return;
@@ -66,6 +77,7 @@ export function registerTagRoutes(router: Router, context: Context) {
     const isDefault = fields.isDefault ?? false;
     checkParent(context, userId, parentId);
     checkFlags(parentId, isPersonal, isDefault);
+    checkNameFree(context, userId, parentId, fields.name!);
     const tag: StoredTag = {
       id: newId("tag"), userId, name: fields.name!.trim(), color: fields.color!, isPersonal, isDefault, parentId,
     };
@@ -86,6 +98,7 @@ export function registerTagRoutes(router: Router, context: Context) {
     const isPersonal = fields.isPersonal ?? tag.isPersonal;
     const isDefault = fields.isDefault ?? tag.isDefault;
     checkFlags(tag.parentId, isPersonal, isDefault);
+    if (fields.name !== undefined) checkNameFree(context, userId, tag.parentId, fields.name, tag);
     if (fields.name !== undefined) tag.name = fields.name.trim();
     if (fields.color !== undefined) tag.color = fields.color;
     tag.isPersonal = isPersonal;

@@ -306,6 +306,37 @@ TEST_F(LoopbackReceivers, ServeOneConnectionThenRefuseTheNext)
     EXPECT_EQ(recorder.wait_for(2, 300ms).size(), 1u) << "a second event was sent";
 }
 
+TEST_F(LoopbackReceivers, ASilentConnectionIsDroppedUnansweredAndTheRedirectStillArrives)
+{
+    auto address = start_oauth_listener(pool.executor(), recorder.sender(), 1500ms);
+    ASSERT_TRUE(address.has_value()) << address.error();
+    int port = port_of(*address);
+
+    // Alone on the port, it is closed after the deadline with no byte of answer, and the flow goes on.
+    int silent = connect_to(port);
+    ASSERT_GE(silent, 0);
+    auto opened = std::chrono::steady_clock::now();
+    EXPECT_EQ(read_all(silent), "");
+    EXPECT_GE(std::chrono::steady_clock::now() - opened, 1400ms);
+    ::close(silent);
+    EXPECT_TRUE(recorder.wait_for(1, 200ms).empty()) << "a silent connection ended the flow";
+
+    // One that stays silent while the browser's redirect comes in does not hold the redirect back.
+    silent = connect_to(port);
+    ASSERT_GE(silent, 0);
+    auto asked = std::chrono::steady_clock::now();
+    expect_the_callback_page(exchange(port, "GET /callback?code=real&state=s HTTP/1.1\r\n\r\n"));
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, 1000ms) << "the redirect waited for the silent connection";
+    EXPECT_EQ(read_all(silent), "");
+    ::close(silent);
+
+    auto events = recorder.wait_for(2, 300ms);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].name, "oauth-code-received");
+    EXPECT_EQ(events[0].payload, received("real", "s"));
+    EXPECT_EQ(connect_to(port), -1) << "the port stays open after the redirect";
+}
+
 TEST_F(LoopbackReceivers, TwoListenersWaitOnTwoPortsAndEachServesItsOwnRedirect)
 {
     auto first = start_oauth_listener(pool.executor(), recorder.sender());

@@ -1,5 +1,6 @@
 # Sourced by the end-to-end scripts of the real program: the dev-service on the
-# port the desktop pages are built to call, and its request log.
+# port the desktop pages are built to call, and its request log. The service's own
+# output goes to the checkout's build/logs (scripts/service.sh), one log per port.
 # The script sets `repo`, `port`, `service` and `work` (its scratch folder, where the
 # program's output goes to app.log) before it calls these.
 
@@ -9,6 +10,12 @@ fail() {
   if [[ -f $work/app.log ]]; then
     echo "--- program output" >&2
     grep -v -i 'token' "$work/app.log" | tail -n 40 >&2 || true
+  fi
+  local service_log
+  service_log=$(bash "$repo/scripts/service.sh" log "$port")
+  if [[ -f $service_log ]]; then
+    echo "--- dev-service output ($service_log)" >&2
+    tail -n 20 "$service_log" >&2 || true
   fi
   exit 1
 }

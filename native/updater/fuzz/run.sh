@@ -29,6 +29,7 @@ printf 'untrusted comment: signature from minisign secret key\nRUQMhNOVVgvwoFDM2
 printf 'untrusted comment: minisign public key A0F00B5695D3840C\nRWQMhNOVVgvwoMWdxlu2D3DAD4fXkfyEhkgGYs/poiGf4U2Dandpq4vO\n' >"$seeds/public-key"
 printf '{"version":"0.2.0","notes":"n","pub_date":"2026-12-01T10:00:00Z","platforms":{"linux-x86_64":{"url":"https://updates.example/q.tar.gz","signature":"c2ln"}}}' >"$seeds/manifest"
 printf 'http://127.0.0.1:8788/releases/packages/quorvel.tar.gz' >"$seeds/address"
+printf 'quorvel 0.2.0-beta.3 linux-x86_64' >"$seeds/comment"
 staging=$(mktemp -d)
 mkdir -p "$staging/bin" && printf 'program' >"$staging/bin/quorvel"
 tar --format=ustar -cf "$seeds/package.tar" -C "$staging" bin

@@ -31,6 +31,11 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
         if (release->url.empty() || release->signature.empty())
             std::abort();
     }
+    if (auto named = parse_trusted_comment(text)) {
+        // What is accepted reads back as the same three words.
+        if ("quorvel " + named->version.to_string() + " " + named->platform != text)
+            std::abort();
+    }
     if (check_address(text)) {
         // An accepted address is https, or http (to the loopback).
         std::string scheme(text.substr(0, text.find("://")));

@@ -89,6 +89,21 @@ TEST_F(Minisign, ReadsTheKeyIdAsMinisignPrintsIt)
     EXPECT_EQ(m_key->public_key_setting().size(), 152u);
 }
 
+TEST(MinisignTexts, KeyIdsArePrintedAsMinisignPrintsThem)
+{
+    struct Case {
+        KeyId id;
+        std::string_view text;
+    };
+    for (auto const& [id, text] : std::initializer_list<Case> {
+             { { 0x64, 0x3E, 0x66, 0x95, 0x63, 0xF0, 0x44, 0xDC }, "DC44F06395663E64" },
+             { { 0x64, 0x3E, 0x66, 0x95, 0x63, 0xF0, 0x44, 0x0C }, "C44F06395663E64" },
+             { { 0x01, 0, 0, 0, 0, 0, 0, 0 }, "1" },
+             { { 0, 0, 0, 0, 0, 0, 0, 0 }, "0" },
+         })
+        EXPECT_EQ(key_id_text(id), text);
+}
+
 TEST(MinisignTexts, RefuseWhatIsNotAKeyOrASignature)
 {
     struct Case {

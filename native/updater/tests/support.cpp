@@ -1,5 +1,7 @@
 #include "support.h"
 
+#include "manifest.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -90,6 +92,11 @@ std::map<std::string, std::string> snapshot(fs::path const& root)
         files[relative] = mode + ":" + read_file(entry.path());
     }
     return files;
+}
+
+std::string release_comment(std::string const& version, std::string const& platform)
+{
+    return "quorvel " + version + " " + (platform.empty() ? std::string(current_platform()) : platform);
 }
 
 TemporaryFolder::TemporaryFolder()

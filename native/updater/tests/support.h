@@ -39,6 +39,9 @@ private:
     std::filesystem::path m_path;
 };
 
+// The trusted comment a release is signed with: "quorvel <version> <platform>".
+std::string release_comment(std::string const& version, std::string const& platform = "");
+
 // A minisign key pair without a password, made by `minisign -G`.
 class SigningKey {
 public:
@@ -46,8 +49,9 @@ public:
     // The configuration's form: Base64 of the public-key file.
     std::string public_key_setting() const { return base64(read_file(m_public)); }
     std::string public_key_file() const { return read_file(m_public); }
-    // The .minisig file's text for that file, with the trusted comment given.
-    std::string sign(std::filesystem::path const& file, std::string const& trusted_comment = "quorvel test package", bool legacy = false) const;
+    // The .minisig file's text for that file, with the trusted comment given
+    // (by default the one that names release 0.2.0 for this machine).
+    std::string sign(std::filesystem::path const& file, std::string const& trusted_comment = release_comment("0.2.0"), bool legacy = false) const;
 
 private:
     std::filesystem::path m_public;

@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+
 using namespace quorvel;
 using namespace quorvel::updater;
 using namespace quorvel::updater::testing;
@@ -155,10 +158,10 @@ TEST_F(UpdaterPlugin, OffersANewerVersionAndInstallsItsVerifiedPackage)
     }
     EXPECT_EQ(received, size);
 
-    // One update per process: the other windows' checks install nothing more.
-    auto again = call("check", Json::object(), "quick-add");
+    // One update per process: a second check installs nothing more.
+    auto again = call("check");
     ASSERT_TRUE(again) << again.error();
-    EXPECT_EQ(call("download_and_install", { { "rid", (*again)["rid"] } }, "quick-add").error(), "An update is already installed; restart the program to use it");
+    EXPECT_EQ(call("download_and_install", { { "rid", (*again)["rid"] } }).error(), "An update is already installed; restart the program to use it");
     EXPECT_EQ(m_server.requests("/quorvel.tar.gz"), 1);
 }
 
@@ -239,21 +242,38 @@ TEST_F(UpdaterPlugin, WithoutAKeyOrAnEndpointThereIsNeverAnUpdate)
     EXPECT_EQ(snapshot(m_tree), before);
 }
 
-TEST_F(UpdaterPlugin, TwoWindowsInstallingAtOnceLeadToOneInstallation)
+TEST_F(UpdaterPlugin, OnlyMainStartsTheUpdateAndTheOtherWindowsNeverHoldItBack)
 {
     start();
-    auto main = call("check");
-    auto quick_add = call("check", Json::object(), "quick-add");
-    ASSERT_TRUE(main && quick_add);
-    std::vector<platform::CommandResult> answers;
-    for (auto const& [window, offered] : { std::pair { "main", *main }, std::pair { "quick-add", *quick_add } }) {
-        m_registry->dispatch(m_app, { .window_label = window, .command = "plugin:updater|download_and_install", .args = { { "rid", offered["rid"] } } },
-            [&](platform::CommandResult result) { m_app.run_on_main([&answers, result] { answers.push_back(result); }); }, nullptr);
+    auto before = snapshot(m_tree);
+    // The hidden windows may ask, but not download or install, and take nothing from main.
+    for (auto const* window : { "quick-add", "focus-bar" }) {
+        auto offered = call("check", Json::object(), window);
+        ASSERT_TRUE(offered) << offered.error();
+        for (auto const* command : { "download_and_install", "download", "install" })
+            EXPECT_EQ(call(command, { { "rid", (*offered)["rid"] }, { "onEvent", channel } }, window).error(),
+                "Updates are downloaded and installed by the main window only")
+                << command << " from " << window;
     }
-    ASSERT_TRUE(m_app.run_until([&] { return answers.size() == 2; }, std::chrono::seconds(30)));
-    // The second is refused at once, while the first still runs.
-    EXPECT_EQ(answers[0].error(), "An update is already being downloaded or installed");
-    EXPECT_TRUE(answers[1].has_value()) << answers[1].error();
+    EXPECT_EQ(m_server.requests("/quorvel.tar.gz"), 0);
+    EXPECT_EQ(snapshot(m_tree), before);
+    EXPECT_TRUE(m_app.events_named(channel).empty());
+
+    // Main's two calls at once lead to one installation; a hidden window's call meanwhile changes nothing.
+    auto offered = call("check");
+    ASSERT_TRUE(offered) << offered.error();
+    std::vector<std::pair<std::string, platform::CommandResult>> answers;
+    for (auto const* window : { "main", "quick-add", "main" }) {
+        m_registry->dispatch(m_app, { .window_label = window, .command = "plugin:updater|download_and_install", .args = { { "rid", (*offered)["rid"] } } },
+            [&, window](platform::CommandResult result) { m_app.run_on_main([&answers, window, result] { answers.emplace_back(window, result); }); }, nullptr);
+    }
+    ASSERT_TRUE(m_app.run_until([&] { return answers.size() == 3; }, std::chrono::seconds(30)));
+    std::map<std::string, std::vector<std::string>> outcomes;
+    for (auto const& [window, result] : answers)
+        outcomes[window].push_back(result ? "installed" : result.error());
+    std::ranges::sort(outcomes["main"]);
+    EXPECT_EQ(outcomes["main"], (std::vector<std::string> { "An update is already being downloaded or installed", "installed" }));
+    EXPECT_EQ(outcomes["quick-add"], (std::vector<std::string> { "Updates are downloaded and installed by the main window only" }));
     EXPECT_EQ(m_server.requests("/quorvel.tar.gz"), 1);
     EXPECT_EQ(read_file(m_tree / "bin/quorvel"), "new program");
 }
@@ -271,4 +291,50 @@ TEST_F(UpdaterPlugin, DownloadThenInstallAreTheTwoHalves)
     auto installed = call("install", { { "rid", (*offered)["rid"] } });
     ASSERT_TRUE(installed) << installed.error();
     EXPECT_EQ(read_file(m_tree / "bin/quorvel"), "new program");
+}
+
+TEST_F(UpdaterPlugin, InstallsOnlyThePackageSignedForTheOfferedReleaseOfThisPlatform)
+{
+    auto other_platform = current_platform() == "linux-aarch64" ? std::string("linux-x86_64") : std::string("linux-aarch64");
+    // An older release, validly signed when it was published.
+    auto old_folder = m_folder.path() / "old-release";
+    auto old_package = make_package(old_folder, "released program 0.0.1");
+
+    struct Case {
+        char const* what;
+        std::string manifest_version;
+        std::filesystem::path const* package;
+        std::string comment;
+        std::string expected;
+    };
+    std::vector<Case> cases {
+        { "the old release replayed under a newer manifest version", "9.9.9", &old_package, release_comment("0.0.1"),
+            "The update package is signed as version 0.0.1, not as the offered 9.9.9" },
+        { "another platform's package under this platform's key", "0.2.0", &m_package, release_comment("0.2.0", other_platform),
+            "The update package is signed for " + other_platform + ", not for " + std::string(current_platform()) },
+        { "a comment without a version", "0.2.0", &m_package, "quorvel " + std::string(current_platform()),
+            "The update's signed comment \"quorvel " + std::string(current_platform()) + "\" does not name a release in the form \"quorvel <version> <platform>\"" },
+        { "minisign's own default comment", "0.2.0", &m_package, "timestamp:1765000000\tfile:quorvel.tar.gz",
+            "The update's signed comment \"timestamp:1765000000\tfile:quorvel.tar.gz\" does not name a release in the form \"quorvel <version> <platform>\"" },
+        { "another spelling of the version", "0.2.0", &m_package, "quorvel v0.2.0 " + std::string(current_platform()),
+            "The update's signed comment \"quorvel v0.2.0 " + std::string(current_platform()) + "\" does not name a release in the form \"quorvel <version> <platform>\"" },
+        { "the release the manifest names", "9.9.9", &m_package, release_comment("9.9.9"), "installed" },
+    };
+    for (auto const& [what, version, package, comment, expected] : cases) {
+        SetUp();
+        serve_package(read_file(*package));
+        publish({ { "version", version },
+            { "platforms", { { std::string(current_platform()), { { "url", m_server.url("/quorvel.tar.gz") }, { "signature", base64(s_key->sign(*package, comment)) } } } } } });
+        start();
+        auto before = snapshot(m_tree);
+        EXPECT_EQ(update(), expected) << what;
+        if (expected == "installed") {
+            EXPECT_EQ(read_file(m_tree / "bin/quorvel"), "new program") << what;
+        } else {
+            EXPECT_EQ(snapshot(m_tree), before) << what;
+            for (auto const& event : progress())
+                EXPECT_NE(event["event"], "Finished") << what;
+        }
+        m_app.clear_events();
+    }
 }

@@ -5,6 +5,7 @@ import { useRouter } from "next/navigation";
 import { useState, type FormEvent } from "react";
 
 import { Button } from "@/components/ui/button";
+import { usePressGuard } from "@/components/ui/press-guard";
 import { Input } from "@/components/ui/input";
 
 import { GENERIC_ERROR, postAccountRequest, withEmail } from "./account-requests";
@@ -14,21 +15,21 @@ export function ForgotPasswordPage() {
   const router = useRouter();
   const [email, setEmail] = useState("");
   const [error, setError] = useState<string | null>(null);
-  const [busy, setBusy] = useState(false);
+  const guard = usePressGuard();
+  const busy = guard.pending;
 
-  const onSubmit = async (event: FormEvent) => {
+  const onSubmit = (event: FormEvent) => {
     event.preventDefault();
-    setBusy(true);
-    setError(null);
-    try {
-      const answer = await postAccountRequest("/api/auth/forgot-password", { email });
-      if (answer.ok) router.push(withEmail("/reset-password", email));
-      else setError(answer.error ?? GENERIC_ERROR);
-    } catch {
-      setError(GENERIC_ERROR);
-    } finally {
-      setBusy(false);
-    }
+    guard.run(async () => {
+      setError(null);
+      try {
+        const answer = await postAccountRequest("/api/auth/forgot-password", { email });
+        if (answer.ok) router.push(withEmail("/reset-password", email));
+        else setError(answer.error ?? GENERIC_ERROR);
+      } catch {
+        setError(GENERIC_ERROR);
+      }
+    });
   };
 
   return (

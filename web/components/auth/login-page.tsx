@@ -6,6 +6,7 @@ import { useRouter, useSearchParams } from "next/navigation";
 import { useEffect, useRef, useState, type FormEvent } from "react";
 
 import { Button } from "@/components/ui/button";
+import { usePressGuard } from "@/components/ui/press-guard";
 import { Input } from "@/components/ui/input";
 import { isDesktopBuild } from "@/lib/api/client";
 import { useTauriSession } from "@/lib/auth/tauri-session";
@@ -33,7 +34,8 @@ export function LoginPage() {
   const [confirmation, setConfirmation] = useState("");
   const [showPasswords, setShowPasswords] = useState(false);
   const [error, setError] = useState<string | null>(null);
-  const [busy, setBusy] = useState(false);
+  const guard = usePressGuard();
+  const busy = guard.pending;
 
   // The confirmations of the e-mail and password pages, once per visit.
   const toastsShown = useRef(false);
@@ -88,18 +90,17 @@ export function LoginPage() {
     else router.push("/backlog");
   };
 
-  const onSubmit = async (event: FormEvent) => {
+  const onSubmit = (event: FormEvent) => {
     event.preventDefault();
-    setError(null);
-    setBusy(true);
-    try {
-      if (tab === "signup") await submitSignup();
-      else await submitSignin();
-    } catch {
-      setError(GENERIC_ERROR);
-    } finally {
-      setBusy(false);
-    }
+    guard.run(async () => {
+      setError(null);
+      try {
+        if (tab === "signup") await submitSignup();
+        else await submitSignin();
+      } catch {
+        setError(GENERIC_ERROR);
+      }
+    });
   };
 
   const onGoogle = () => {

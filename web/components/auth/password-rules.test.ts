@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from "vitest";
 import { brokenPasswordRules, isValidPassword, passwordRulesError, signupError } from "./password-rules";
 

@@ -6,6 +6,7 @@ import { useRouter, useSearchParams } from "next/navigation";
 import { useState, type FormEvent } from "react";
 
 import { Button } from "@/components/ui/button";
+import { usePressGuard } from "@/components/ui/press-guard";
 import { CodeInput } from "@/components/ui/code-input";
 
 import { CODE_EXPIRED_MESSAGE, GENERIC_ERROR, postAccountRequest } from "./account-requests";
@@ -44,7 +45,8 @@ function ResetPasswordFlow({ email }: { email: string }) {
   const [confirmation, setConfirmation] = useState("");
   const [showPasswords, setShowPasswords] = useState(false);
   const [error, setError] = useState<string | null>(null);
-  const [busy, setBusy] = useState(false);
+  const guard = usePressGuard();
+  const busy = guard.pending;
   const { sending, cooldown, resend } = useCodeResend("/api/auth/forgot-password", email, {
     onError: setError,
     onSent: () => {
@@ -59,10 +61,12 @@ function ResetPasswordFlow({ email }: { email: string }) {
     setStep("code");
   };
 
-  const verifyCode = async (event: FormEvent) => {
+  const verifyCode = (event: FormEvent) => {
     event.preventDefault();
     if (code.length !== CODE_LENGTH) return;
-    setBusy(true);
+    guard.run(sendCode);
+  };
+  const sendCode = async () => {
     setError(null);
     try {
       const answer = await postAccountRequest("/api/auth/verify-reset-code", { email, code });
@@ -74,19 +78,19 @@ function ResetPasswordFlow({ email }: { email: string }) {
       setCode("");
     } catch {
       setError(GENERIC_ERROR);
-    } finally {
-      setBusy(false);
     }
   };
 
-  const resetPassword = async (event: FormEvent) => {
+  const resetPassword = (event: FormEvent) => {
     event.preventDefault();
     const invalid = newPasswordError(password, confirmation);
     if (invalid) {
       setError(invalid);
       return;
     }
-    setBusy(true);
+    guard.run(sendPassword);
+  };
+  const sendPassword = async () => {
     setError(null);
     try {
       const answer = await postAccountRequest("/api/auth/reset-password", { email, code, password });
@@ -96,8 +100,6 @@ function ResetPasswordFlow({ email }: { email: string }) {
       else setError(answer.error ?? GENERIC_ERROR);
     } catch {
       setError(GENERIC_ERROR);
-    } finally {
-      setBusy(false);
     }
   };
 

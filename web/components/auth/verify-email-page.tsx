@@ -2,9 +2,10 @@
 
 import { Mail } from "lucide-react";
 import { useRouter, useSearchParams } from "next/navigation";
-import { useEffect, useRef, useState } from "react";
+import { useEffect, useState } from "react";
 
 import { Button } from "@/components/ui/button";
+import { usePressGuard } from "@/components/ui/press-guard";
 import { CodeInput } from "@/components/ui/code-input";
 
 import { CODE_EXPIRED_MESSAGE, GENERIC_ERROR, postAccountRequest } from "./account-requests";
@@ -30,17 +31,18 @@ function VerifyEmailForm({ email }: { email: string }) {
   const router = useRouter();
   const [code, setCode] = useState("");
   const [error, setError] = useState<string | null>(null);
-  const [busy, setBusy] = useState(false);
+  const guard = usePressGuard();
+  const busy = guard.pending;
   const { sending, cooldown, resend } = useCodeResend("/api/auth/resend-verification", email, {
     onError: setError,
     onSent: () => setCode(""),
   });
-  const busyRef = useRef(false);
-
-  const verify = async (value: string) => {
-    if (value.length !== CODE_LENGTH || busyRef.current) return;
-    busyRef.current = true;
-    setBusy(true);
+  // Once per code: the press, Enter and the complete code all go through one guard.
+  const verify = (value: string) => {
+    if (value.length !== CODE_LENGTH) return;
+    guard.run(() => send(value));
+  };
+  const send = async (value: string) => {
     setError(null);
     try {
       const answer = await postAccountRequest("/api/auth/verify-email", { email, code: value });
@@ -52,9 +54,6 @@ function VerifyEmailForm({ email }: { email: string }) {
       setCode("");
     } catch {
       setError(GENERIC_ERROR);
-    } finally {
-      busyRef.current = false;
-      setBusy(false);
     }
   };
 
@@ -83,7 +82,7 @@ function VerifyEmailForm({ email }: { email: string }) {
         className="space-y-4"
         onSubmit={(event) => {
           event.preventDefault();
-          void verify(code);
+          verify(code);
         }}
       >
         <CodeInput length={CODE_LENGTH} value={code} onChange={setCode} disabled={busy} className="justify-center" />

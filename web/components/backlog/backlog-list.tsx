@@ -4,9 +4,12 @@ import * as React from "react";
 import { AnimatePresence, motion } from "framer-motion";
 import { ChevronDown, ChevronRight } from "lucide-react";
 
-import { TaskCard } from "@/components/tasks/task-card";
+import { useTimezone } from "@/lib/dates/timezone";
+import { draggedTaskKey, taskListKey } from "@/components/tasks/draggable-task-card";
+import { estimatedCardHeight, TaskCard } from "@/components/tasks/task-card";
 import { useTaskCardActions } from "@/components/tasks/use-task-card-actions";
 import { Button } from "@/components/ui/button";
+import { WindowedList } from "@/components/ui/windowed-list";
 import { LoadFailure } from "@/components/ui/load-failure";
 import { LoadingIndicator } from "@/components/ui/loading-indicator";
 import { useTasks } from "@/lib/queries/tasks";
@@ -19,6 +22,7 @@ import { deadlineBucketLabels, type BacklogBucket } from "@/lib/tasks/rules";
 import type { Task } from "@/lib/types";
 import { cn } from "@/lib/utils";
 import { BacklogDragSource } from "./backlog-drag-source";
+import { loadFailed } from "@/lib/query/load-state";
 
 export interface BacklogListProps {
   compact?: boolean;
@@ -45,7 +49,8 @@ export function BacklogList({ compact = false, filters = DEFAULT_BACKLOG_FILTERS
 
   const all = tasks.data ?? [];
   const shown = React.useMemo(() => applyBacklogFilters(all, filters), [all, filters]);
-  const groups = React.useMemo(() => groupBacklog(shown), [shown]);
+  const zone = useTimezone();
+  const groups = React.useMemo(() => groupBacklog(shown, zone), [shown, zone]);
 
   let body: React.ReactNode;
   if (tasks.isPending) {
@@ -54,7 +59,7 @@ export function BacklogList({ compact = false, filters = DEFAULT_BACKLOG_FILTERS
         <LoadingIndicator showText text="Loading tasks" />
       </div>
     );
-  } else if (tasks.isError) {
+  } else if (loadFailed(tasks)) {
     // A failed load says so; it never reads as an empty backlog.
     body = <LoadFailure message="Couldn't load your tasks." onRetry={() => tasks.refetch()} retrying={tasks.isFetching} />;
   } else if (groups.length === 0) {
@@ -104,6 +109,26 @@ export function BacklogList({ compact = false, filters = DEFAULT_BACKLOG_FILTERS
 
 type CardActions = ReturnType<typeof useTaskCardActions>["actions"];
 
+/** Cards mounted within this long after a bucket unfolds rise in one after the other; later ones (scrolled to) just appear. */
+const UNFOLD_ANIMATION_MS = 1_000;
+const STAGGER_S = 0.05;
+const MAX_STAGGERED = 12;
+
+function BucketCard({ task, index, unfoldedAt, actions }: { task: Task; index: number; unfoldedAt: number | null; actions: CardActions }) {
+  const [rises] = React.useState(() => unfoldedAt !== null && performance.now() - unfoldedAt < UNFOLD_ANIMATION_MS);
+  return (
+    <motion.div
+      initial={rises ? { opacity: 0, y: 6 } : false}
+      animate={{ opacity: 1, y: 0 }}
+      transition={{ duration: 0.2, delay: Math.min(index, MAX_STAGGERED) * STAGGER_S }}
+    >
+      <BacklogDragSource task={task}>
+        <TaskCard task={task} {...actions} />
+      </BacklogDragSource>
+    </motion.div>
+  );
+}
+
 function BucketBlock({ bucket, tasks, open, compact, actions, onToggle }: {
   bucket: BacklogBucket;
   tasks: Task[];
@@ -112,6 +137,12 @@ function BucketBlock({ bucket, tasks, open, compact, actions, onToggle }: {
   actions: CardActions;
   onToggle: () => void;
 }) {
+  // When the bucket was last unfolded; null while it has been open since it was first shown
+  // (no animation then). Set in the render that mounts the unfolded cards, which read it.
+  const unfolded = React.useRef<{ open: boolean; at: number | null }>({ open, at: null });
+  if (open && !unfolded.current.open) unfolded.current.at = performance.now();
+  unfolded.current.open = open;
+  const unfoldedAt = unfolded.current.at;
   return (
     <section data-testid="backlog-bucket" data-bucket={bucket}>
       <button
@@ -135,19 +166,16 @@ function BucketBlock({ bucket, tasks, open, compact, actions, onToggle }: {
             transition={{ duration: 0.2 }}
             className="overflow-hidden"
           >
-            <div className={cn("flex flex-col pt-1", compact ? "gap-1.5" : "gap-2")}>
-              {tasks.map((task, index) => (
-                <motion.div
-                  key={task.id}
-                  initial={{ opacity: 0, y: 6 }}
-                  animate={{ opacity: 1, y: 0 }}
-                  transition={{ duration: 0.2, delay: index * 0.05 }}
-                >
-                  <BacklogDragSource task={task}>
-                    <TaskCard task={task} {...actions} />
-                  </BacklogDragSource>
-                </motion.div>
-              ))}
+            {/* Only the cards in view are mounted. */}
+            <div className="pt-1">
+            <WindowedList
+              items={tasks}
+              getKey={taskListKey}
+              estimateSize={estimatedCardHeight}
+              gap={compact ? 6 : 8}
+              dragKeyOf={draggedTaskKey}
+              renderItem={(task, index) => <BucketCard task={task} index={index} unfoldedAt={unfoldedAt} actions={actions} />}
+            />
             </div>
           </motion.div>
         )}

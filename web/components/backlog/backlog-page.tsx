@@ -56,12 +56,15 @@ export function BacklogPage() {
 }
 
 /** The backlog in the right panel: the same list and filters in compact form, stored apart from the page's. */
-export function BacklogPanel() {
+export function BacklogSidePanel() {
   const { popover, filters, reset } = useBacklogView("sidebar", true);
   return (
     <div data-testid="backlog-panel" className="flex h-full min-h-0 flex-col">
       <div className="flex items-center justify-between gap-2 border-b px-3 py-2">
-        <h2 className="text-sm font-semibold">Backlog</h2>
+        <div className="min-w-0">
+          <h2 className="text-sm font-semibold">Backlog</h2>
+          <p className="truncate text-xs text-muted-foreground">All your tasks, organized by deadline</p>
+        </div>
         {popover}
       </div>
       <div className="min-h-0 flex-1 overflow-y-auto px-3 py-2">

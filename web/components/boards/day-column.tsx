@@ -3,10 +3,13 @@
 import * as React from "react";
 import { dropTargetForElements } from "@atlaskit/pragmatic-drag-and-drop/element/adapter";
 
-import { DraggableTaskCard } from "@/components/tasks/draggable-task-card";
+import { DraggableTaskCard, draggedTaskKey, taskListKey } from "@/components/tasks/draggable-task-card";
+import { estimatedCardHeight } from "@/components/tasks/task-card";
 import { AddRowButton } from "@/components/ui/add-row-button";
 import { Badge } from "@/components/ui/badge";
-import { canDropOnDay, readDayDrop, type ExternalItemDragData, type TaskDragSource } from "@/lib/tasks/drag-data";
+import { WindowedList } from "@/components/ui/windowed-list";
+import type { ExternalItemDragData } from "@/lib/integrations/item-drag-data";
+import { canDropOnDay, readDayDrop, type TaskDragSource } from "@/lib/tasks/drag-data";
 import { formatDayMinutes, openMinutes, type DayColumnData } from "@/lib/tasks/day-columns";
 import { cn } from "@/lib/utils";
 
@@ -24,8 +27,12 @@ export interface DayColumnProps {
   title?: React.ReactNode;
   subtitle?: React.ReactNode;
   fullWidth?: boolean;
+  /** False while the day is scrolled out of sight sideways: its cards are not mounted. */
+  cardsMounted?: boolean;
   className?: string;
 }
+
+const CARD_GAP_PX = 8;
 
 // The drag-over tint is an attribute the column sets on its own element: a drag that
 // passes over many columns re-renders none of them.
@@ -89,6 +96,7 @@ export const DayColumn = React.memo(function DayColumn({
   title,
   subtitle,
   fullWidth = false,
+  cardsMounted = true,
   className,
 }: DayColumnProps) {
   const ref = React.useRef<HTMLDivElement>(null);
@@ -129,18 +137,25 @@ export const DayColumn = React.memo(function DayColumn({
       )}
     >
       {showHeader && <DayHeader day={day} showDate={showDate} title={title} subtitle={subtitle} onAddTask={onAddTask} />}
-      <div className="flex flex-1 flex-col gap-2 px-3 pb-6 pt-1">
-        {/* Cards rise in with their own CSS animation and leave at once, without holding their place. */}
-        {day.tasks.map((task) => (
+      <div className="flex flex-1 flex-col px-3 pb-6 pt-1">
+        {/* Only the cards in view are mounted; cards rise in with their own CSS animation and leave at once. */}
+        <WindowedList
+          items={day.tasks}
+          getKey={taskListKey}
+          estimateSize={estimatedCardHeight}
+          gap={CARD_GAP_PX}
+          active={cardsMounted}
+          dragKeyOf={draggedTaskKey}
+          renderItem={(task) => (
             <DraggableTaskCard
-              key={task.id}
               task={task}
               onToggleComplete={onToggleComplete}
               onEdit={onEdit}
               onDelete={onDelete}
               onUpdateTag={onUpdateTag}
             />
-          ))}
+          )}
+        />
       </div>
     </div>
   );

@@ -1,13 +1,12 @@
 "use client";
 
 import * as React from "react";
-import { startOfDay } from "date-fns";
 
 import { useQuickAddTask } from "@/components/layout/quick-add-provider";
-import { useTimezone } from "@/components/layout/timezone-provider";
-import { dayKeyInZone } from "@/lib/dates/day";
+import { useTimezone } from "@/lib/dates/timezone";
+import { dayFromKey, dayKey, isTodayInZone } from "@/lib/dates/day";
 import { useTasks } from "@/lib/queries/tasks";
-import { columnTasks, dayColumnData, indexTasksByDay, isMachineToday } from "@/lib/tasks/day-columns";
+import { columnTasks, dayColumnData, indexTasksByDay } from "@/lib/tasks/day-columns";
 import { DayColumn } from "./day-column";
 import { TaskDialogSlot } from "./task-dialog-slot";
 import { useDayTaskActions } from "./use-day-task-actions";
@@ -28,14 +27,15 @@ export function DayTaskList({ date, title, subtitle, showDate = true }: DayTaskL
   const { openQuickAdd } = useQuickAddTask();
   const dialog = useOpenTask(tasks.data);
 
-  const dayStart = startOfDay(date).getTime();
+  // The calendar day shown, by its key, so that a new Date object of the same day changes nothing.
+  const key = dayKey(date);
   const index = React.useMemo(() => indexTasksByDay(tasks.data ?? [], zone), [tasks.data, zone]);
+  const today = isTodayInZone(date, zone);
   const day = React.useMemo(() => {
-    const start = new Date(dayStart);
-    const today = isMachineToday(start);
-    return dayColumnData(start, today, columnTasks(index, dayKeyInZone(start, zone) ?? "", today, "day-list"));
-  }, [index, dayStart, zone]);
-  const onAddTask = React.useCallback(() => openQuickAdd(new Date(dayStart)), [openQuickAdd, dayStart]);
+    const shown = dayFromKey(key) as Date;
+    return dayColumnData(shown, today, columnTasks(index, key, today, "day-list"));
+  }, [index, key, today]);
+  const onAddTask = React.useCallback(() => openQuickAdd(dayFromKey(key) as Date), [openQuickAdd, key]);
   const onTaskDrop = React.useCallback((id: string, target: Date) => actions.moveTask(id, target), [actions]);
 
   return (

@@ -1,23 +1,25 @@
 "use client";
 
 import * as React from "react";
-import { addDays, differenceInCalendarDays, startOfDay } from "date-fns";
+import { addDays, differenceInCalendarDays } from "date-fns";
 import { ChevronLeft, ChevronRight } from "lucide-react";
+import { useVirtualizer } from "@tanstack/react-virtual";
 
 import { useAlert } from "@/components/layout/alert-provider";
 import { useQuickAddTask } from "@/components/layout/quick-add-provider";
 import { useTimelineDate } from "@/components/layout/timeline-providers";
-import { useTimezone } from "@/components/layout/timezone-provider";
+import { useTimezone } from "@/lib/dates/timezone";
 import { Button } from "@/components/ui/button";
 import { ButtonGroup } from "@/components/ui/button-group";
 import { LoadFailure } from "@/components/ui/load-failure";
 import { LoadingIndicator } from "@/components/ui/loading-indicator";
 import { PageHeader } from "@/components/ui/page-header";
+import { watchOnly } from "@/components/ui/windowed-list";
 import { importConflictTask } from "@/lib/api/service-errors";
-import { dayKeyInZone } from "@/lib/dates/day";
+import { dayKey, todayInZone, todayKeyInZone } from "@/lib/dates/day";
 import { useImportItem } from "@/lib/queries/integrations";
 import { useTasks } from "@/lib/queries/tasks";
-import type { ExternalItemDragData } from "@/lib/tasks/drag-data";
+import { importBodyFromDragData, type ExternalItemDragData } from "@/lib/integrations/item-drag-data";
 import {
   columnTasks, dayColumnData, extendRange, extensionFor, indexTasksByDay, initialRange, leftEdgeColumn, rangeColumnCount,
   rangeDays, sameRange, sameTasks, EXTENSION_DAYS, type DayColumnData, type KanbanRange,
@@ -32,11 +34,9 @@ const MIN_COLUMN_PX = 300;
 /** Frames without movement after which a smooth scroll counts as ended (not every web view fires scrollend). */
 const SETTLED_FRAMES = 6;
 
-// A day out of sight is neither laid out nor painted (content-visibility): a week put in
-// front moves every column of the strip, and without this each move costs as much as
-// drawing the whole board again. Until a day has been drawn once it keeps no height of its
-// own; the strip's row takes the height of the tallest day drawn so far.
-const COLUMN_CLASSES = "border-r last:border-r-0 [content-visibility:auto] [contain-intrinsic-size:auto_300px_auto_0px]";
+const COLUMN_CLASSES = "border-r last:border-r-0";
+/** Days beside the view whose cards stay mounted, so a short scroll sideways finds them drawn. */
+const COLUMN_OVERSCAN = 4;
 
 /**
  * The columns of the range over the grouped tasks. A column whose tasks and today mark are
@@ -45,12 +45,12 @@ const COLUMN_CLASSES = "border-r last:border-r-0 [content-visibility:auto] [cont
 function useColumns(tasks: readonly Task[] | undefined, zone: string, range: KanbanRange): DayColumnData[] {
   const index = React.useMemo(() => indexTasksByDay(tasks ?? [], zone), [tasks, zone]);
   const previous = React.useRef(new Map<string, DayColumnData>());
-  const todayKey = dayKeyInZone(new Date(), zone) ?? "";
+  const todayKey = todayKeyInZone(zone);
   const days = React.useMemo(() => rangeDays(range), [range]);
   return React.useMemo(() => {
     const next = new Map<string, DayColumnData>();
     const columns = days.map((date) => {
-      const key = dayKeyInZone(date, zone) ?? "";
+      const key = dayKey(date);
       const isToday = key === todayKey;
       const dayTasks = columnTasks(index, key, isToday);
       const id = date.toISOString();
@@ -61,12 +61,12 @@ function useColumns(tasks: readonly Task[] | undefined, zone: string, range: Kan
     });
     previous.current = next;
     return columns;
-  }, [index, days, zone, todayKey]);
+  }, [index, days, todayKey]);
 }
 
 /** The board's scrolling strip: the range, its extension by a week near either end, and the "Today" return. */
-function useStrip(setSelectedDate: (date: Date) => void) {
-  const [range, setRange] = React.useState<KanbanRange>(() => initialRange());
+function useStrip(setSelectedDate: (date: Date) => void, zone: string) {
+  const [range, setRange] = React.useState<KanbanRange>(() => initialRange(zone));
   const scroller = React.useRef<HTMLDivElement>(null);
   const grid = React.useRef<HTMLDivElement>(null);
   const pending = React.useRef(false);
@@ -74,8 +74,8 @@ function useStrip(setSelectedDate: (date: Date) => void) {
   const scrollToToday = React.useRef<"instant" | "smooth" | null>("instant");
   const lastTimelineDay = React.useRef<number | null>(null);
   const count = rangeColumnCount(range);
-  const latest = React.useRef({ range, count });
-  latest.current = { range, count };
+  const latest = React.useRef({ range, count, zone });
+  latest.current = { range, count, zone };
 
   const columnWidth = React.useCallback(() => {
     const element = grid.current;
@@ -112,7 +112,7 @@ function useStrip(setSelectedDate: (date: Date) => void) {
     (behavior: "instant" | "smooth") => {
       const element = scroller.current;
       if (!element) return;
-      const offset = differenceInCalendarDays(startOfDay(new Date()), latest.current.range.start) * columnWidth();
+      const offset = differenceInCalendarDays(todayInZone(latest.current.zone), latest.current.range.start) * columnWidth();
       if (behavior === "instant") {
         element.scrollLeft = offset;
         return;
@@ -168,19 +168,54 @@ function useStrip(setSelectedDate: (date: Date) => void) {
     (direction: 1 | -1) => scroller.current?.scrollBy({ left: direction * EXTENSION_DAYS * columnWidth(), behavior: "smooth" }),
     [columnWidth],
   );
-  const today = React.useCallback(() => {
-    const target = initialRange();
-    if (sameRange(target, latest.current.range)) {
-      scrollTodayIntoView("smooth");
-      return;
-    }
-    pending.current = true;
-    compensateDays.current = 0;
-    scrollToToday.current = "smooth";
-    setRange(target);
-  }, [scrollTodayIntoView]);
+  const backToToday = React.useCallback(
+    (behavior: "instant" | "smooth") => {
+      const target = initialRange(latest.current.zone);
+      if (sameRange(target, latest.current.range)) {
+        scrollTodayIntoView(behavior);
+        return;
+      }
+      pending.current = true;
+      compensateDays.current = 0;
+      scrollToToday.current = behavior;
+      setRange(target);
+    },
+    [scrollTodayIntoView],
+  );
+  const today = React.useCallback(() => backToToday("smooth"), [backToToday]);
 
-  return { range, count, scroller, grid, previousWeek: () => byWeek(-1), nextWeek: () => byWeek(1), today };
+  // The board opens on the fallback zone until the settings are read; when the user's zone
+  // turns out to be another one, its today may be another day: the strip starts there again.
+  const shownZone = React.useRef(zone);
+  React.useEffect(() => {
+    if (shownZone.current === zone) return;
+    shownZone.current = zone;
+    backToToday("instant");
+  }, [zone, backToToday]);
+
+  return { range, count, scroller, grid, columnWidth, previousWeek: () => byWeek(-1), nextWeek: () => byWeek(1), today };
+}
+
+/**
+ * The days whose cards are mounted: those in view sideways, with a margin. Every day keeps its
+ * column (its header, its drop area and its height); the others hold no cards.
+ */
+function useMountedDays(strip: ReturnType<typeof useStrip>): (index: number) => boolean {
+  const days = useVirtualizer<HTMLDivElement, HTMLDivElement>({
+    horizontal: true,
+    count: strip.count,
+    getScrollElement: () => strip.scroller.current,
+    estimateSize: () => strip.columnWidth(),
+    overscan: COLUMN_OVERSCAN,
+    ...watchOnly(() => strip.scroller.current, true),
+  });
+  // The columns are laid out by the grid, so a change of their width is handed on here.
+  const width = strip.columnWidth();
+  React.useLayoutEffect(() => days.measure(), [days, width, strip.count]);
+  const shown = days.getVirtualItems();
+  const first = shown[0]?.index ?? 0;
+  const last = shown[shown.length - 1]?.index ?? -1;
+  return (index) => index >= first && index <= last;
 }
 
 /** The kanban of days: one column per day, tasks moved between days by dragging. */
@@ -193,8 +228,9 @@ export function KanbanPage() {
   const actions = useDayTaskActions();
   const importItem = useImportItem();
   const dialog = useOpenTask(tasks.data);
-  const strip = useStrip(setSelectedDate);
+  const strip = useStrip(setSelectedDate, zone);
   const columns = useColumns(tasks.data, zone, strip.range);
+  const isMounted = useMountedDays(strip);
 
   const onTaskDrop = React.useCallback((id: string, date: Date) => actions.moveTask(id, date), [actions]);
   const onAddTask = React.useCallback((date: Date) => openQuickAdd(date), [openQuickAdd]);
@@ -203,15 +239,7 @@ export function KanbanPage() {
   const onExternalDrop = React.useCallback(
     (item: ExternalItemDragData, date: Date) => {
       latestImport.current(
-        {
-          title: item.taskTitle,
-          externalSource: item.provider,
-          externalKey: item.externalKey,
-          externalUrl: item.externalUrl,
-          externalConfigId: item.configId,
-          duration: item.estimateMinutes ?? undefined,
-          scheduledDate: actions.dayStart(date),
-        },
+        importBodyFromDragData(item, actions.dayStart(date)),
         {
           onError: async (error) => {
             const existing = importConflictTask(error);
@@ -264,10 +292,11 @@ export function KanbanPage() {
               <LoadingIndicator showText text="Loading kanban" />
             </div>
           ) : (
-            columns.map((day) => (
+            columns.map((day, index) => (
               <KanbanColumn
                 key={day.date.toISOString()}
                 day={day}
+                cardsMounted={isMounted(index)}
                 actions={actions}
                 onEdit={dialog.openTask}
                 onAddTask={onAddTask}
@@ -285,6 +314,7 @@ export function KanbanPage() {
 
 interface KanbanColumnProps {
   day: DayColumnData;
+  cardsMounted: boolean;
   actions: ReturnType<typeof useDayTaskActions>;
   onEdit: (id: string) => void;
   onAddTask: (date: Date) => void;
@@ -292,13 +322,14 @@ interface KanbanColumnProps {
   onExternalDrop: (item: ExternalItemDragData, date: Date) => void;
 }
 
-const KanbanColumn = React.memo(function KanbanColumn({ day, actions, onEdit, onAddTask, onTaskDrop, onExternalDrop }: KanbanColumnProps) {
+const KanbanColumn = React.memo(function KanbanColumn({ day, cardsMounted, actions, onEdit, onAddTask, onTaskDrop, onExternalDrop }: KanbanColumnProps) {
   const { date } = day;
   const addTask = React.useCallback(() => onAddTask(date), [onAddTask, date]);
   return (
     <DayColumn
       day={day}
       fullWidth
+      cardsMounted={cardsMounted}
       className={COLUMN_CLASSES}
       onToggleComplete={actions.onToggleComplete}
       onEdit={onEdit}

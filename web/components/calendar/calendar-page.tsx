@@ -2,17 +2,20 @@
 
 import * as React from "react";
 import { useRouter } from "next/navigation";
-import { addDays, startOfDay } from "date-fns";
+import { addDays } from "date-fns";
 import { ChevronLeft, ChevronRight } from "lucide-react";
 
 import { useTimelineDate } from "@/components/layout/timeline-providers";
+import { useTimezone } from "@/lib/dates/timezone";
 import { Button } from "@/components/ui/button";
 import { ButtonGroup } from "@/components/ui/button-group";
 import { LoadingIndicator } from "@/components/ui/loading-indicator";
 import { PageHeader } from "@/components/ui/page-header";
+import { todayInZone } from "@/lib/dates/day";
 import { useUpdateUserSettings, useUserSettings } from "@/lib/queries/user-settings";
 
 import { LazyTimeline } from "./lazy-timeline";
+import { loadFailed } from "@/lib/query/load-state";
 
 export const DAY_COUNTS = [1, 3, 5, 7] as const;
 const DEFAULT_DAYS = 3;
@@ -28,10 +31,11 @@ export function CalendarPage() {
   const settings = useUserSettings();
   const updateSettings = useUpdateUserSettings();
   const { selectedDate, setSelectedDate } = useTimelineDate();
+  const zone = useTimezone();
 
   const enabled = settings.data?.calendarViewEnabled === true;
   // Settings that cannot be read leave the page as the first page does, rather than waiting forever.
-  const leave = settings.isError || (settings.data !== undefined && !enabled);
+  const leave = loadFailed(settings) || (settings.data !== undefined && !enabled);
   React.useEffect(() => {
     if (leave) router.replace("/kanban");
   }, [leave, router]);
@@ -45,7 +49,7 @@ export function CalendarPage() {
   }
 
   const numDays = daysShown(settings.data?.calendarDaysVisible);
-  const move = (days: number) => setSelectedDate(startOfDay(addDays(selectedDate, days)));
+  const move = (days: number) => setSelectedDate(addDays(selectedDate, days));
 
   return (
     <div className="flex h-full min-h-0 flex-col">
@@ -61,7 +65,7 @@ export function CalendarPage() {
                   size="sm"
                   aria-label={`Show ${count} day${count > 1 ? "s" : ""}`}
                   aria-pressed={count === numDays}
-                  onClick={() => count !== numDays && updateSettings.mutate({ calendarDaysVisible: count as 1 | 3 | 5 | 7 })}
+                  onPress={() => count !== numDays && updateSettings.mutateAsync({ calendarDaysVisible: count as 1 | 3 | 5 | 7 })}
                 >
                   {count}d
                 </Button>
@@ -71,7 +75,7 @@ export function CalendarPage() {
               <Button variant="ghost" size="sm" aria-label="Previous days" onClick={() => move(-numDays)}>
                 <ChevronLeft className="h-4 w-4" aria-hidden />
               </Button>
-              <Button variant="ghost" size="sm" onClick={() => setSelectedDate(startOfDay(new Date()))}>
+              <Button variant="ghost" size="sm" onClick={() => setSelectedDate(todayInZone(zone))}>
                 Today
               </Button>
               <Button variant="ghost" size="sm" aria-label="Next days" onClick={() => move(numDays)}>

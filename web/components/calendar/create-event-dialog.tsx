@@ -4,8 +4,9 @@ import * as React from "react";
 import { addMinutes, format, isValid, parseISO } from "date-fns";
 import { Loader2 } from "lucide-react";
 
-import { DEFAULT_DURATION_MINUTES } from "@/components/layout/timeline-constants";
+import { DEFAULT_DURATION_MINUTES } from "@/lib/calendar/timeline-constants";
 import { Button } from "@/components/ui/button";
+import { usePressGuard } from "@/components/ui/press-guard";
 import { Checkbox } from "@/components/ui/checkbox";
 import { ExpandableDialog } from "@/components/ui/expandable-dialog";
 import { Input } from "@/components/ui/input";
@@ -65,7 +66,8 @@ export function CreateEventDialog({ open, onOpenChange, prefilledStartTime, pref
   const [expanded, setExpanded] = React.useState(true);
   const createEvent = useCreateCalendarEvent();
   const tasks = useTasks();
-  const sending = createEvent.isPending;
+  const guard = usePressGuard();
+  const sending = guard.pending;
 
   const startMs = prefilledStartTime?.getTime();
   const endMs = prefilledEndTime?.getTime();
@@ -109,7 +111,7 @@ export function CreateEventDialog({ open, onOpenChange, prefilledStartTime, pref
   const onKeyDown = (event: React.KeyboardEvent) => {
     if (event.key === "Enter" && (event.metaKey || event.ctrlKey)) {
       event.preventDefault();
-      void submit();
+      if (canSubmit) guard.run(submit);
     }
   };
 
@@ -126,8 +128,12 @@ export function CreateEventDialog({ open, onOpenChange, prefilledStartTime, pref
       showMoreExpanded={expanded}
       onShowMoreToggle={setExpanded}
       actionButtons={
-        <Button onClick={() => void submit()} disabled={!canSubmit}>
-          {sending && <Loader2 className="h-4 w-4 animate-spin" aria-hidden />}
+        <Button
+          guard={guard}
+          onPress={submit}
+          disabled={!canSubmit}
+          pendingChildren={<><Loader2 className="h-4 w-4 animate-spin" aria-hidden />Create Event</>}
+        >
           Create Event
         </Button>
       }

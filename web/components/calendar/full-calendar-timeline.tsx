@@ -7,16 +7,16 @@ import interactionPlugin, { type DateClickArg, type EventResizeDoneArg } from "@
 import type { DayHeaderContentArg, EventClickArg, EventContentArg, EventDropArg } from "@fullcalendar/core";
 import { dropTargetForElements } from "@atlaskit/pragmatic-drag-and-drop/element/adapter";
 import { useQueryClient } from "@tanstack/react-query";
-import { addDays, addMinutes, format, startOfDay } from "date-fns";
+import { addDays, addMinutes, format } from "date-fns";
 import { ChevronLeft, ChevronRight } from "lucide-react";
 
 import { CalendarDisconnectedDialog } from "@/components/calendar/calendar-disconnected-dialog";
 import { useAlert } from "@/components/layout/alert-provider";
 import {
   DEFAULT_DURATION_MINUTES, END_HOUR, SLOT_MINUTES, START_HOUR,
-} from "@/components/layout/timeline-constants";
+} from "@/lib/calendar/timeline-constants";
 import { useTimelineDate, useTimelineDrag } from "@/components/layout/timeline-providers";
-import { useTimezone } from "@/components/layout/timezone-provider";
+import { useTimezone } from "@/lib/dates/timezone";
 import { EventDetailDialog } from "@/components/tasks/event-detail-dialog";
 import { TaskDetailDialog } from "@/components/tasks/task-detail-dialog";
 import { Button } from "@/components/ui/button";
@@ -25,15 +25,16 @@ import { LoadingIndicator } from "@/components/ui/loading-indicator";
 import { importConflictTask } from "@/lib/api/service-errors";
 import { authErrorNames, requestCalendarSync } from "@/lib/calendar/connections";
 import {
-  buildTimelineEntries, eventMove, timeAtPoint, timelineRange, type GridGeometry, type TimelineDropPreview,
+  buildTimelineEntries, eventMove, fromGridTime, timeAtPoint, timelineRange, toGridTime, type GridGeometry, type TimelineDropPreview,
 } from "@/lib/calendar/timeline";
-import { isSameDayInZone } from "@/lib/dates/day";
+import { dayFromKey, dayKey, isTodayInZone } from "@/lib/dates/day";
 import { useCalendarEvents, useCreateCalendarEvent, useUpdateCalendarEvent } from "@/lib/queries/calendar-events";
 import { useActiveFocusSession } from "@/lib/queries/focus-sessions";
 import { useImportItem } from "@/lib/queries/integrations";
 import { useTasks, useUpdateTask } from "@/lib/queries/tasks";
 import { calendarEventKeys, taskKeys } from "@/lib/query/keys";
-import { readExternalItemDrag, readTaskDragData } from "@/lib/tasks/drag-data";
+import { importBodyFromDragData, readExternalItemDragData } from "@/lib/integrations/item-drag-data";
+import { readTaskDragData } from "@/lib/tasks/drag-data";
 import { toast } from "@/lib/toast";
 import type { CalendarEvent } from "@/lib/types";
 import { cn } from "@/lib/utils";
@@ -87,12 +88,13 @@ export function FullCalendarTimeline({
   const queryClient = useQueryClient();
   const { confirm } = useAlert();
 
+  // Days here are calendar days of the user; the grid's columns are those days.
   const followed = selectedDate ?? shared.selectedDate;
-  const [currentDay, setCurrentDay] = React.useState(() => startOfDay(followed));
-  const followedTime = startOfDay(followed).getTime();
-  React.useEffect(() => setCurrentDay(new Date(followedTime)), [followedTime]);
+  const followedKey = dayKey(followed);
+  const [currentDay, setCurrentDay] = React.useState(() => dayFromKey(followedKey) as Date);
+  React.useEffect(() => setCurrentDay(dayFromKey(followedKey) as Date), [followedKey]);
 
-  const { rangeStart, rangeEnd } = timelineRange(currentDay, numDays);
+  const { rangeStart, rangeEnd } = timelineRange(currentDay, numDays, zone);
   const events = useCalendarEvents({ startDate: rangeStart, endDate: rangeEnd });
   const tasks = useTasks();
   const activeFocus = useActiveFocusSession();
@@ -147,25 +149,26 @@ export function FullCalendarTimeline({
     return () => observer.disconnect();
   }, [hasGrid]);
 
+  // The grid time under the pointer (where the preview is drawn); the drop turns it into its instant.
   const pointTime = React.useCallback(
     (x: number, y: number) => {
       const geometry = readGeometry(containerRef.current);
-      if (!geometry) return new Date();
+      if (!geometry) return toGridTime(new Date(), zone);
       return timeAtPoint(x, y, geometry, { currentDay, numDays, startHour, slotInterval });
     },
-    [currentDay, numDays, startHour, slotInterval],
+    [currentDay, numDays, startHour, slotInterval, zone],
   );
 
   // Latest values for the drop target, registered once per grid.
-  const dropRef = React.useRef({ pointTime, createEvent, importItem, updateTask, confirm, setIsOverTimeline });
-  dropRef.current = { pointTime, createEvent, importItem, updateTask, confirm, setIsOverTimeline };
+  const dropRef = React.useRef({ pointTime, createEvent, importItem, updateTask, confirm, setIsOverTimeline, zone });
+  dropRef.current = { pointTime, createEvent, importItem, updateTask, confirm, setIsOverTimeline, zone };
 
   React.useEffect(() => {
     const element = containerRef.current;
     if (!element) return;
     const previewFor = (data: Record<string | symbol, unknown>, x: number, y: number): TimelineDropPreview | null => {
       const task = readTaskDragData(data);
-      const item = readExternalItemDrag(data);
+      const item = readExternalItemDragData(data);
       const duration = task?.taskDuration ?? (typeof data.taskDuration === "number" && data.taskDuration > 0 ? data.taskDuration : DEFAULT_DURATION_MINUTES);
       const id = task?.taskId ?? item?.externalKey;
       if (!id) return null;
@@ -205,7 +208,7 @@ export function FullCalendarTimeline({
         current.setIsOverTimeline(false);
         setPreview(null);
         const { clientX, clientY } = location.current.input;
-        void dropOnTimeline(source.data, current.pointTime(clientX, clientY), current);
+        void dropOnTimeline(source.data, fromGridTime(current.pointTime(clientX, clientY), current.zone), current);
       },
     });
   }, [hasGrid]);
@@ -213,7 +216,7 @@ export function FullCalendarTimeline({
   const moveEvent = (info: EventDropArg | EventResizeDoneArg, withAllDay: boolean) => {
     const { event } = info;
     if (!event.start) return info.revert();
-    const move = eventMove({ id: event.id, start: event.start, end: event.end, allDay: event.allDay });
+    const move = eventMove({ id: event.id, start: event.start, end: event.end, allDay: event.allDay }, zone);
     const body = withAllDay ? move : { id: move.id, startTime: move.startTime, endTime: move.endTime };
     updateEvent.mutateAsync(body).catch(() => info.revert());
   };
@@ -231,18 +234,21 @@ export function FullCalendarTimeline({
   };
 
   const onDateClick = (info: DateClickArg) => {
-    setPrefilledStart(info.allDay ? startOfDay(info.date) : info.date);
+    // In the all-day row the grid reports the column's midnight.
+    setPrefilledStart(fromGridTime(info.date, zone));
     setCreateOpen(true);
   };
 
   const changeDay = (offset: number) => {
-    const next = startOfDay(addDays(currentDay, offset));
+    const next = addDays(currentDay, offset);
     setCurrentDay(next);
     if (!selectedDate) shared.setSelectedDate(next);
     onDateChange?.(next);
   };
 
-  const entries = React.useMemo(() => buildTimelineEntries(events.data ?? [], preview), [events.data, preview]);
+  const entries = React.useMemo(() => buildTimelineEntries(events.data ?? [], preview, zone), [events.data, preview, zone]);
+  // The grid's "now" (its now line and its today) is drawn where the current moment falls in grid time.
+  const gridNow = React.useCallback(() => toGridTime(new Date(), zone), [zone]);
   const views = React.useMemo(() => ({ quorvelGrid: { type: "timeGrid", duration: { days: numDays } } }), [numDays]);
   const focus = activeFocus.data;
 
@@ -259,7 +265,7 @@ export function FullCalendarTimeline({
   );
 
   const renderDayHeader = (arg: DayHeaderContentArg) => {
-    const today = isSameDayInZone(arg.date, new Date(), zone);
+    const today = isTodayInZone(arg.date, zone);
     return (
       <div className={cn("timeline-day-header", today && "timeline-day-header--today")} data-testid="timeline-day-header">
         <span className="timeline-day-header__weekday">{format(arg.date, "EEE")}</span>
@@ -268,7 +274,7 @@ export function FullCalendarTimeline({
     );
   };
 
-  const isToday = isSameDayInZone(currentDay, new Date(), zone);
+  const isToday = isTodayInZone(currentDay, zone);
   const showLoading = events.data === undefined && !events.isError;
 
   return (
@@ -325,6 +331,7 @@ export function FullCalendarTimeline({
             allDayText=""
             defaultTimedEventDuration="00:30:00"
             nowIndicator
+            now={gridNow}
             editable
             eventStartEditable
             eventDurationEditable
@@ -372,20 +379,12 @@ interface DropHandlers {
 async function dropOnTimeline(data: Record<string | symbol, unknown>, start: Date, handlers: DropHandlers): Promise<void> {
   const duration = typeof data.taskDuration === "number" && data.taskDuration > 0 ? data.taskDuration : DEFAULT_DURATION_MINUTES;
   const end = addMinutes(start, duration);
-  const item = readExternalItemDrag(data);
+  const item = readExternalItemDragData(data);
   if (item) {
     const event = (taskId: string) =>
       handlers.createEvent.mutateAsync({ title: item.taskTitle, startTime: start.toISOString(), endTime: end.toISOString(), taskId });
     try {
-      const task = await handlers.importItem.mutateAsync({
-        title: item.taskTitle,
-        externalSource: item.provider,
-        externalKey: item.externalKey,
-        externalUrl: item.externalUrl,
-        externalConfigId: item.configId,
-        ...(item.estimateMinutes ? { duration: item.estimateMinutes } : {}),
-        scheduledDate: start.toISOString(),
-      });
+      const task = await handlers.importItem.mutateAsync(importBodyFromDragData(item, start.toISOString()));
       await event(task.id);
     } catch (error) {
       const existing = importConflictTask(error);

@@ -1,6 +1,7 @@
 "use client";
 
 import * as React from "react";
+import { useQueryClient } from "@tanstack/react-query";
 import { AlertTriangle, Calendar, Check, Trash2 } from "lucide-react";
 
 import { AddRowButton } from "@/components/ui/add-row-button";
@@ -9,7 +10,9 @@ import { LoadFailure } from "@/components/ui/load-failure";
 import { LoadingIndicator } from "@/components/ui/loading-indicator";
 import { SimpleTooltip } from "@/components/ui/tooltip";
 import { connectGoogleCalendar } from "@/lib/calendar/connect";
+import { invalidateOtherWindows } from "@/lib/bridge/events";
 import { CALENDARS_ROUTE, removeConnection, updateConnection } from "@/lib/calendar/connections";
+import { calendarEventKeys } from "@/lib/query/keys";
 import { useCalendarConnections } from "@/lib/queries/calendar-connections";
 import { toast } from "@/lib/toast";
 import type { CalendarConnection } from "@/lib/types";
@@ -94,11 +97,15 @@ function connectionStatus(connection: CalendarConnection): string {
 function ConnectionCard({ connection, onReconnect, isConnecting, refetch }: ConnectionCardProps) {
   // One write of this card at a time: its buttons wait for the running one.
   const [isBusy, setIsBusy] = React.useState(false);
+  const client = useQueryClient();
 
   const run = async (write: () => Promise<unknown>, success: string, failureLog: string, failure: string) => {
     setIsBusy(true);
     try {
       await write();
+      // A calendar switched off or removed takes its events off the timelines, here and in the other windows.
+      void client.invalidateQueries({ queryKey: calendarEventKeys.all });
+      void invalidateOtherWindows(["calendar-events"]);
       await refetch();
       toast.success(success);
     } catch (error) {

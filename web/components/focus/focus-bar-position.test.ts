@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import type { Monitor } from "@/lib/bridge";
 
-import { focusBarPlacement, readStoredPosition } from "./focus-bar-position";
+import { focusBarPlacement, readFocusBarPosition } from "./focus-bar-position";
 
 const monitor = (x: number, y: number, width: number, height: number, scaleFactor = 1): Monitor => ({
   name: null, position: { x, y }, size: { width, height }, scaleFactor,
@@ -30,6 +30,6 @@ describe("the focus bar's placement", () => {
   it.each([
     ['{"x":10,"y":20}', { x: 10, y: 20 }], ['{"x":"10","y":20}', null], ["[1,2]", null], ["nope", null], [null, null], ["null", null],
   ])("stored %j reads %j", (raw, position) => {
-    expect(readStoredPosition(raw)).toEqual(position);
+    expect(readFocusBarPosition(raw)).toEqual(position);
   });
 });

@@ -2,6 +2,9 @@
 // place is still on a monitor, otherwise to the primary monitor's top right corner.
 import type { Monitor, PhysicalPosition, PhysicalSize } from "@/lib/bridge";
 
+/** The focus bar's stored place: the window's outer position in physical pixels. */
+export type FocusBarPosition = PhysicalPosition;
+
 export const FOCUS_BAR_POSITION_KEY = "quorvel-focus-bar-position";
 /** A stored place this close to a monitor's right or bottom edge would leave the bar out of reach. */
 const EDGE_PX = 40;
@@ -10,7 +13,7 @@ const MARGIN_PT = 24;
 export const SAVE_DELAY_MS = 300;
 
 /** The stored place, or null when it is missing, not JSON or not two numbers. */
-export function readStoredPosition(raw: string | null): PhysicalPosition | null {
+export function readFocusBarPosition(raw: string | null): FocusBarPosition | null {
   if (!raw) return null;
   try {
     const value = JSON.parse(raw) as { x?: unknown; y?: unknown } | null;
@@ -27,7 +30,7 @@ function onMonitor({ x, y }: PhysicalPosition, { position, size }: Monitor): boo
 
 /** The place to move the window to, or null to leave it where the shell put it. */
 export function focusBarPlacement(
-  stored: PhysicalPosition | null,
+  stored: FocusBarPosition | null,
   monitors: readonly Monitor[],
   primary: Monitor | null,
   outer: PhysicalSize | null,

@@ -11,7 +11,7 @@ import {
 import { BridgeEvents, emit, listenEvent } from "@/lib/bridge/events";
 import { cn } from "@/lib/utils";
 
-import { FOCUS_BAR_POSITION_KEY, focusBarPlacement, readStoredPosition, SAVE_DELAY_MS } from "./focus-bar-position";
+import { FOCUS_BAR_POSITION_KEY, focusBarPlacement, readFocusBarPosition, SAVE_DELAY_MS } from "./focus-bar-position";
 import { focusBarSeconds, readFocusBarState, storage, type FocusBarAction, type FocusBarState } from "./focus-texts";
 import { formatClockSeconds, PlannedProgressFill, TrackedTime } from "./tracked-time";
 
@@ -35,9 +35,9 @@ function useWindowPlace() {
     let timer: ReturnType<typeof setTimeout> | null = null;
     const setup = async () => {
       const [monitors, primary, outer] = await Promise.all([availableMonitors(), primaryMonitor(), outerSize()]);
-      let stored: ReturnType<typeof readStoredPosition> = null;
+      let stored: ReturnType<typeof readFocusBarPosition> = null;
       try {
-        stored = readStoredPosition(storage()?.getItem(FOCUS_BAR_POSITION_KEY) ?? null);
+        stored = readFocusBarPosition(storage()?.getItem(FOCUS_BAR_POSITION_KEY) ?? null);
       } catch {
         stored = null;
       }

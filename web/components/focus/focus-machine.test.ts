@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
-import type { ActiveFocus } from "@/lib/types";
+import type { ActiveFocus, StopBody } from "@/lib/types";
 
-import { FocusMachine, PENDING_SESSION, type FocusPorts, type FocusTask, type SleepAnswer, type StopBody } from "./focus-machine";
+import { FocusMachine, PENDING_SESSION, type FocusPorts, type FocusTask, type SleepAnswer } from "./focus-machine";
 
 const T0 = Date.parse("2026-03-02T09:00:00Z");
 const MIN = 60_000;

@@ -2,7 +2,7 @@
 // focus-session requests, the task list, the stored paused focus, the clocks and the sleep
 // question. The provider feeds it the service's answers and the user's actions and draws
 // its snapshot; the tests drive it with fakes of the ports.
-import type { ActiveFocus, ExternalSyncResult, FocusSession, TaskStatus } from "@/lib/types";
+import type { ActiveFocus, AdjustAnswer, HeartbeatAnswer, StartBody, StopAnswer, StopBody, TaskStatus } from "@/lib/types";
 
 /** The id of a session that was asked for and not yet confirmed by the service. */
 export const PENDING_SESSION = "pending";
@@ -33,26 +33,6 @@ export interface FocusTask {
   id: string;
   status: TaskStatus | "";
   trackedSeconds?: number;
-}
-
-export interface StartBody {
-  taskId: string;
-  startedAt?: string;
-}
-export type StopBody = Record<string, never> | { sessionId: string; endedAt: string };
-export interface StopAnswer {
-  trackedSeconds: number;
-  externalSync?: ExternalSyncResult;
-}
-export interface AdjustAnswer {
-  session?: FocusSession | null;
-  trackedSeconds: number;
-  externalSync?: ExternalSyncResult;
-}
-export interface HeartbeatAnswer {
-  session: FocusSession | null;
-  trackedSeconds: number;
-  calendarExtended?: boolean;
 }
 
 export interface SleepQuestion {

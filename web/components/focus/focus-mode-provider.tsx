@@ -15,6 +15,10 @@ import { toast } from "@/lib/toast";
 import type { Task } from "@/lib/types";
 
 import { FocusMachine, PENDING_SESSION, TICK_MS, type FocusPorts, type SleepAnswer } from "./focus-machine";
+import { NotConfirmedError } from "@/lib/writes/outcome";
+import { isSignedOutError } from "@/lib/writes/signed-out";
+import { registerUnsaved } from "@/lib/writes/unconfirmed";
+
 import { FocusMiniBar } from "./focus-mini-bar";
 import { FocusModeContext, type FocusModeValue } from "./focus-mode-context";
 import { FocusOverlay } from "./focus-overlay";
@@ -79,12 +83,19 @@ export function FocusModeProvider({ children }: { children: ReactNode }) {
         save: requests.saveNotes,
         failed: (error) => {
           console.error("Failed to save focus notes:", error);
-          toast.error("Failed to save focus notes");
+          // A session that ended has been told by the way to the sign-in; the text is kept.
+          if (isSignedOutError(error)) return;
+          if (error instanceof NotConfirmedError) {
+            toast.warning("Focus notes not confirmed", { description: "The service could not be reached: the notes are kept and sent again." });
+          } else toast.error("Failed to save focus notes");
         },
         setTimer: (run, ms) => setTimeout(run, ms),
         clearTimer: (handle) => clearTimeout(handle as ReturnType<typeof setTimeout>),
       }),
   );
+
+  // Notes the service has not taken yet make closing the page ask first.
+  useEffect(() => registerUnsaved(() => notes.hasUnsaved()), [notes]);
 
   const snapshot = useSyncExternalStore(machine.subscribe, machine.getSnapshot, machine.getSnapshot);
   const focusedTask: Task | null = useMemo(
@@ -164,10 +175,14 @@ export function FocusModeProvider({ children }: { children: ReactNode }) {
   flushRef.current = flushNotes;
   useEffect(() => {
     const onKey = (event: KeyboardEvent) => {
-      if (event.metaKey || event.ctrlKey || event.altKey || event.defaultPrevented) return;
+      if (event.metaKey || event.ctrlKey || event.altKey) return;
       const key = normalizeKey(event.key);
       const focus = valueRef.current;
       const typing = isTypingTarget(event);
+      // The notes' rich-text editor claims every Escape for itself (it marks the key handled):
+      // leaving the notes is still this one's to do.
+      const editorEscape = key === "escape" && focus.isOverlayOpen && (event.target as HTMLElement | null)?.isContentEditable === true;
+      if (event.defaultPrevented && !editorEscape) return;
       if (focus.isOverlayOpen) {
         if (key === "escape") {
           event.preventDefault();
@@ -203,14 +218,31 @@ export function FocusModeProvider({ children }: { children: ReactNode }) {
     [focusedId, focusedTask?.title, focusedTask?.duration, snapshot.session?.id, snapshot.session?.startedAt, snapshot.session !== null, snapshot.baseSeconds],
   );
   const lastBarState = useRef<FocusBarState | null>(null);
-  useEffect(() => {
-    if (!desktop) return;
-    lastBarState.current = barState;
-    void emit(BridgeEvents.FOCUS_STATE, barState);
-    (barState ? showFocusBar() : hideFocusBar()).catch((error: unknown) =>
+  const sentBar = useRef<string | undefined>(undefined);
+  const publishBar = useCallback((state: FocusBarState | null) => {
+    const text = JSON.stringify(state);
+    if (text === sentBar.current) return;
+    sentBar.current = text;
+    lastBarState.current = state;
+    void emit(BridgeEvents.FOCUS_STATE, state);
+    (state ? showFocusBar() : hideFocusBar()).catch((error: unknown) =>
       console.error("[focus-bar] Failed to toggle window visibility:", error),
     );
-  }, [desktop, barState]);
+  }, []);
+  // A change of the machine goes to the bar at once, before this window draws it: starting
+  // focus redraws much of main, and the bar would show the task before for that long.
+  useEffect(() => {
+    if (!desktop) return;
+    return machine.subscribe(() => {
+      const next = machine.getSnapshot();
+      const task = next.focusedTaskId ? (latest.current.tasks?.find((t) => t.id === next.focusedTaskId) ?? null) : null;
+      publishBar(buildFocusBarState(next, task));
+    });
+  }, [desktop, machine, publishBar]);
+  // Changes of the task itself (a new title or duration) come with the task list.
+  useEffect(() => {
+    if (desktop) publishBar(barState);
+  }, [desktop, barState, publishBar]);
   useEffect(() => {
     if (!desktop) return;
     const stops: Promise<() => void>[] = [

@@ -6,28 +6,49 @@ import { createPortal } from "react-dom";
 
 import { dragRegion, noDragRegion } from "@/components/layout/drag-regions";
 import { Button } from "@/components/ui/button";
-import { RichTextEditor } from "@/components/ui/rich-text-editor";
+import { holdPresses } from "@/components/ui/press-guard";
+import { preloadRichTextEditor, RichTextEditor } from "@/components/ui/rich-text-editor";
 import { SimpleTooltip } from "@/components/ui/tooltip";
 import { isDesktopBuild } from "@/lib/api/client";
 import { cn } from "@/lib/utils";
+import { useKeptDraft } from "@/lib/writes/use-kept-draft";
 
 import { useFocusMode } from "./focus-mode-context";
 import type { NotesSaver } from "./notes-saver";
 import { TimeEntryPopover } from "./time-entry-popover";
 import { formatClock } from "./tracked-time";
 
+/** The latest the notes editor's code is fetched after the page starts, idle or not. */
+const EDITOR_FETCH_LATEST_MS = 3_000;
+
 function KeyCap({ children }: { children: string }) {
   return <kbd className="rounded border bg-muted px-1.5 py-0.5 font-mono text-[11px] text-foreground">{children}</kbd>;
 }
 
 /** The session notes of the focused task, saved as the user types. */
-function SessionNotes({ taskId, description, notes }: { taskId: string; description: string | null; notes: NotesSaver }) {
+function SessionNotes({ taskId, title, description, notes }: {
+  taskId: string;
+  title: string;
+  description: string | null;
+  notes: NotesSaver;
+}) {
   // Loaded once per task: the text typed and not yet taken by the service wins over the description.
-  const [initial] = useState(() => notes.open(taskId, description));
+  const [text, setText] = useState(() => notes.open(taskId, description));
+  const change = (html: string) => {
+    setText(html);
+    notes.change(taskId, html);
+  };
+  useKeptDraft<string>({
+    id: `focus-notes:${taskId}`,
+    label: `Focus notes of "${title}"`,
+    enabled: true,
+    unsaved: notes.isSaved(taskId) ? null : text,
+    restore: change,
+  });
   return (
     <RichTextEditor
-      content={initial}
-      onChange={(html) => notes.change(taskId, html)}
+      content={text}
+      onChange={change}
       placeholder="Notes de session…"
       minHeight="140px"
     />
@@ -39,6 +60,20 @@ export function FocusOverlay({ notes }: { notes: NotesSaver }) {
   const { focusedTask, focusedTaskId, isOverlayOpen, isRunning, exitOverlay, toggleTimer, completeFocusedTask } = useFocusMode();
   const shown = isOverlayOpen && focusedTask !== null;
   const [desktop] = useState(isDesktopBuild);
+
+  // Focus mode is one key away on every screen: the notes editor's code is fetched once the
+  // page is idle after its start, so notes opened after the network went away still get their
+  // editor. The desktop build reads its code from the program itself, never from the network.
+  useEffect(() => {
+    if (desktop) return;
+    const fetchEditor = () => void preloadRichTextEditor();
+    if (typeof window.requestIdleCallback === "function") {
+      const handle = window.requestIdleCallback(fetchEditor, { timeout: EDITOR_FETCH_LATEST_MS });
+      return () => window.cancelIdleCallback(handle);
+    }
+    const timer = window.setTimeout(fetchEditor, EDITOR_FETCH_LATEST_MS);
+    return () => window.clearTimeout(timer);
+  }, [desktop]);
 
   // The page beneath does not scroll while the overlay is shown.
   useEffect(() => {
@@ -74,7 +109,11 @@ export function FocusOverlay({ notes }: { notes: NotesSaver }) {
             role="checkbox"
             aria-checked={false}
             aria-label="Compléter la tâche"
-            onClick={completeFocusedTask}
+            onClick={() => {
+              // The overlay goes at once: the rest of a double click must not land on the page beneath.
+              holdPresses();
+              completeFocusedTask();
+            }}
             className="mt-2 h-7 w-7 shrink-0 rounded-full border-2 border-muted-foreground/50 transition-colors hover:border-green-500"
           />
           <h1 className="min-w-0 flex-1 break-words text-3xl font-semibold leading-tight">{focusedTask.title}</h1>
@@ -103,7 +142,7 @@ export function FocusOverlay({ notes }: { notes: NotesSaver }) {
         </div>
         <div className="flex flex-col gap-2">
           <span className="text-sm font-medium text-muted-foreground">Notes</span>
-          <SessionNotes key={focusedTaskId} taskId={focusedTaskId} description={focusedTask.description ?? null} notes={notes} />
+          <SessionNotes key={focusedTaskId} taskId={focusedTaskId} title={focusedTask.title} description={focusedTask.description ?? null} notes={notes} />
         </div>
       </div>
       <div className="fixed inset-x-0 bottom-6 flex justify-center gap-6 text-xs text-muted-foreground" {...noDragRegion}>

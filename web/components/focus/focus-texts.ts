@@ -53,6 +53,11 @@ export function storage(): Storage | null {
   }
 }
 
+/** A focus kept paused over a reload: the focused task, its timer stopped. */
+export interface PausedFocus {
+  taskId: string;
+}
+
 export const PAUSED_FOCUS_KEY = "quorvel-focus-paused";
 
 /** The stored paused focus's task id; anything unreadable counts as none. */
@@ -60,7 +65,7 @@ export function readPausedFocus(storage: Pick<Storage, "getItem"> | null): strin
   try {
     const raw = storage?.getItem(PAUSED_FOCUS_KEY);
     if (!raw) return null;
-    const value = JSON.parse(raw) as { taskId?: unknown } | null;
+    const value = JSON.parse(raw) as Partial<Record<keyof PausedFocus, unknown>> | null;
     return typeof value?.taskId === "string" ? value.taskId : null;
   } catch {
     return null;
@@ -69,7 +74,8 @@ export function readPausedFocus(storage: Pick<Storage, "getItem"> | null): strin
 
 export function writePausedFocus(storage: Pick<Storage, "setItem"> | null, taskId: string): void {
   try {
-    storage?.setItem(PAUSED_FOCUS_KEY, JSON.stringify({ taskId }));
+    const paused: PausedFocus = { taskId };
+    storage?.setItem(PAUSED_FOCUS_KEY, JSON.stringify(paused));
   } catch {
     // A full or refused storage only loses the paused focus over a reload.
   }

@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from "vitest";
 
 import { NOTES_DELAY_MS, NotesSaver } from "./notes-saver";

@@ -62,6 +62,12 @@ export class NotesSaver {
     return !entry || same(entry.current, entry.saved);
   }
 
+  /** Whether any task's notes hold text the service has not taken yet. */
+  hasUnsaved(): boolean {
+    for (const entry of this.entries.values()) if (!same(entry.current, entry.saved)) return true;
+    return false;
+  }
+
   private cancel(entry: Entry) {
     if (entry.timer !== null) this.ports.clearTimer(entry.timer);
     entry.timer = null;

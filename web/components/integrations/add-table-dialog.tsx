@@ -5,6 +5,7 @@ import { Table2 } from "lucide-react";
 
 import { Dialog, DialogContent, DialogDescription, DialogHeader, DialogTitle } from "@/components/ui/dialog";
 import { Input } from "@/components/ui/input";
+import { usePressGuard } from "@/components/ui/press-guard";
 import { LoadingIndicator } from "@/components/ui/loading-indicator";
 import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "@/components/ui/select";
 import { useAddSource, useSourceSearch } from "@/lib/queries/integrations";
@@ -12,6 +13,7 @@ import type { IntegrationConnection, SourceConfig, SourceSearchResult } from "@/
 import { useDebouncedValue } from "@/lib/use-debounced-value";
 import { cn } from "@/lib/utils";
 import type { IntegrationProvider as ProviderEntry } from "./providers";
+import { loadFailed } from "@/lib/query/load-state";
 
 export interface AddTableDialogProps {
   provider: ProviderEntry;
@@ -34,6 +36,7 @@ export function AddTableDialog({ provider, connections, existingSourceIds, open,
   const connectionId = usable.some((c) => c.id === chosenId) ? chosenId : (usable[0]?.id ?? null);
   const search = useSourceSearch(provider.id, open ? connectionId : null, query);
   const add = useAddSource(provider.id);
+  const guard = usePressGuard();
   const existing = new Set(existingSourceIds);
   const Logo = provider.icon;
 
@@ -46,7 +49,7 @@ export function AddTableDialog({ provider, connections, existingSourceIds, open,
 
   const choose = (result: SourceSearchResult) => {
     if (!connectionId) return;
-    add.mutate(
+    return add.mutateAsync(
       { connectionId, sourceId: result.id, parentId: result.parentId ?? null, title: result.title, url: result.url ?? null },
       {
         onSuccess: (config) => {
@@ -89,7 +92,7 @@ export function AddTableDialog({ provider, connections, existingSourceIds, open,
             <div className="flex justify-center py-6">
               <LoadingIndicator text="Searching tables" />
             </div>
-          ) : search.isError ? (
+          ) : loadFailed(search) ? (
             <Notice>{`Couldn't search ${provider.title}. Check the connection and try again.`}</Notice>
           ) : (search.data ?? []).length === 0 ? (
             <Notice>{`No table found. Share the table with the integration from ${provider.title} (··· → Connections).`}</Notice>
@@ -101,8 +104,8 @@ export function AddTableDialog({ provider, connections, existingSourceIds, open,
                   <li key={result.id}>
                     <button
                       type="button"
-                      disabled={added || add.isPending}
-                      onClick={() => choose(result)}
+                      disabled={added || guard.pending}
+                      onClick={() => guard.run(() => choose(result))}
                       className={cn(
                         "flex w-full items-center gap-3 rounded-md px-3 py-2 text-left text-sm hover:bg-accent disabled:pointer-events-none",
                         added && "opacity-60",

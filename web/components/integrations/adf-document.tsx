@@ -169,7 +169,8 @@ function AdfNodeView({ node }: { node: AdfNode }): React.ReactElement | null {
       return <div className="my-2 rounded-md border bg-secondary/60 p-2">{renderChildren(node)}</div>;
     case "mention":
       return (
-        <span className="inline-flex rounded bg-blue-500/15 px-1 text-blue-700 dark:text-blue-300">
+        // Inline, so that a long name wraps inside the text's column instead of running past it.
+        <span className="rounded bg-blue-500/15 px-1 text-blue-700 [overflow-wrap:anywhere] [box-decoration-break:clone] dark:text-blue-300">
           {textAttr(attrs, "text") ?? "@?"}
         </span>
       );

@@ -5,7 +5,8 @@ import { OptionPill, OptionPillList, optionColorClasses, OPTION_COLOR_CLASSES } 
 import { TooltipProvider } from "@/components/ui/tooltip";
 import { avatarColor, PersonAvatar, personInitials, ProjectAvatar } from "./avatars";
 import { issueKind, IssueTypeIcon } from "./issue-type-icon";
-import { PriorityIcon, priorityRank } from "./priority-icon";
+import { priorityRank } from "@/lib/integrations/priority";
+import { PriorityIcon } from "./priority-icon";
 import { getIntegrationProvider, INTEGRATION_PROVIDER_LIST } from "./providers";
 import { SprintPill, sprintLabel } from "./sprint-pill";
 import { StatusPill } from "./status-pill";

@@ -8,7 +8,7 @@ import { LoadingIndicator } from "@/components/ui/loading-indicator";
 import { MutedPill, OptionPillList } from "@/components/ui/option-pill";
 import { SimpleTooltip } from "@/components/ui/tooltip";
 import { followExternalLink, safeExternalHref } from "@/lib/external-links";
-import { detailPropertyText, dueText, sprintDetailText } from "@/lib/integrations/item-text";
+import { detailPropertyRows, detailPropertyText, dueText, sprintDetailText } from "@/lib/integrations/item-text";
 import { useIntegrationItemDetail } from "@/lib/queries/integrations";
 import type { ExternalItem, ExternalItemDetail } from "@/lib/types";
 import { cn } from "@/lib/utils";
@@ -51,7 +51,6 @@ export function ExternalItemDetailView({ provider, item, onBack, onAddToBacklog,
   const detail: ExternalItemDetail = query.data ?? item;
   const key = shownItemKey(detail, provider.showKey);
   const href = safeExternalHref(detail.url);
-  const properties = (detail.properties ?? []).filter((property) => property.displayValue);
   const sprint = detail.sprint ? sprintDetailText(detail.sprint) : null;
   const due = dueText(detail.dueDate);
   const openLabel = `Open in ${provider.title}`;
@@ -68,6 +67,7 @@ export function ExternalItemDetailView({ provider, item, onBack, onAddToBacklog,
     },
     { label: "Due", text: due, icon: <CalendarDays className="h-3.5 w-3.5 text-muted-foreground" aria-hidden /> },
   ].filter((row) => Boolean(row.text));
+  const properties = detailPropertyRows(detail.properties, { status: detail.status, factLabels: factRows.map((row) => row.label) });
 
   return (
     <div className="flex h-full min-h-0 flex-col" data-testid="external-item-detail">

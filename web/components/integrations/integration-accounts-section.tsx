@@ -5,6 +5,7 @@ import { AlertTriangle, Trash2 } from "lucide-react";
 
 import { AddRowButton } from "@/components/ui/add-row-button";
 import { Button } from "@/components/ui/button";
+import { confirmFirst } from "@/components/ui/press-guard";
 import { Card, CardContent } from "@/components/ui/card";
 import { LoadFailure } from "@/components/ui/load-failure";
 import { LoadingIndicator } from "@/components/ui/loading-indicator";
@@ -101,7 +102,7 @@ function AccountCard({ provider, connection, onReconnect, isConnecting }: Accoun
     : connection.metadata?.siteName || connection.metadata?.workspaceName || provider.title;
 
   const remove = () => {
-    if (window.confirm("Are you sure you want to remove this connection?")) disconnect.mutate(connection.id);
+    if (confirmFirst("Are you sure you want to remove this connection?")) return disconnect.mutateAsync(connection.id);
   };
 
   return (
@@ -121,7 +122,7 @@ function AccountCard({ provider, connection, onReconnect, isConnecting }: Accoun
           </Button>
         </>
       )}
-      <Button variant="ghost" size="icon" className="h-8 w-8" aria-label="Remove connection" disabled={disconnect.isPending} onClick={remove}>
+      <Button variant="ghost" size="icon" className="h-8 w-8" aria-label="Remove connection" onPress={remove}>
         <Trash2 className="h-4 w-4" aria-hidden />
       </Button>
     </li>

@@ -15,6 +15,8 @@ import type { ExternalItem } from "@/lib/types";
 import { cn } from "@/lib/utils";
 
 import type { IntegrationProvider } from "./providers";
+import { useTimezone } from "@/lib/dates/timezone";
+import { todayInZone } from "@/lib/dates/day";
 
 function MenuButton({ label, icon, children }: { label: string; icon: React.ReactNode; children?: React.ReactNode }) {
   return (
@@ -109,7 +111,7 @@ export function IntegrationFilterMenu({
   const projects = React.useMemo(() => projectCounts(items), [items]);
   const active = hasActiveFilter(filters);
   // Counted at one moment per opening, so that the counts and the shown list agree.
-  const now = new Date();
+  const now = todayInZone(useTimezone());
   const label = filterLabel(filters, provider, properties);
   const divider = <div role="separator" className="-mx-1 my-1 h-px bg-border" />;
 

@@ -1,16 +1,18 @@
 "use client";
 
 import * as React from "react";
-import { AnimatePresence } from "framer-motion";
 import { AlertTriangle, RefreshCw, Settings } from "lucide-react";
 import { useRouter } from "next/navigation";
 import { useQueryClient } from "@tanstack/react-query";
 
+import { useTimezone } from "@/lib/dates/timezone";
 import { Button } from "@/components/ui/button";
 import { LoadFailure } from "@/components/ui/load-failure";
 import { LoadingIndicator } from "@/components/ui/loading-indicator";
 import { SimpleTooltip } from "@/components/ui/tooltip";
+import { WindowedList } from "@/components/ui/windowed-list";
 import { buildExternalItemDragData, importBodyFromDragData } from "@/lib/integrations/item-drag-data";
+import { todayInZone } from "@/lib/dates/day";
 import { filterAndSortItems } from "@/lib/integrations/panel-filters";
 import { panelBodyState, pendingCursors } from "@/lib/integrations/panel-state";
 import { useIntegrationFilters } from "@/lib/integrations/use-integration-filters";
@@ -26,6 +28,13 @@ import { IntegrationFilterMenu, IntegrationSortMenu } from "./integration-panel-
 import type { IntegrationProvider } from "./providers";
 
 const SETTINGS_ROUTE = "/settings/integrations";
+
+const itemListKey = (item: ExternalItem) => `${item.connectionId}-${item.id}`;
+/** The list key of the item a drag from this panel carries. */
+const draggedItemKey = (data: Record<string | symbol, unknown>) =>
+  typeof data.connectionId === "string" && typeof data.externalId === "string" ? `${data.connectionId}-${data.externalId}` : null;
+// The height of an item card before it is drawn: the key and title rows and the row of properties.
+const estimateItemHeight = () => 96;
 
 function Centered({ children }: { children: React.ReactNode }) {
   return <div className="flex flex-col items-center gap-3 px-6 py-10 text-center text-sm text-muted-foreground">{children}</div>;
@@ -46,7 +55,9 @@ export function IntegrationPanel({ provider }: { provider: IntegrationProvider }
   const [selected, setSelected] = React.useState<ExternalItem | null>(null);
 
   const answerItems = React.useMemo(() => items.data?.items ?? [], [items.data]);
-  const shown = React.useMemo(() => filterAndSortItems(answerItems, filters), [answerItems, filters]);
+  const zone = useTimezone();
+  // Items' dates are days: "today" is the user's.
+  const shown = React.useMemo(() => filterAndSortItems(answerItems, filters, todayInZone(zone)), [answerItems, filters, zone]);
   const state = panelBodyState(items, shown.length, provider.usesSourceConfigs);
   const showSiteName = React.useMemo(() => new Set(answerItems.map((item) => item.connectionId)).size > 1, [answerItems]);
   const cursors = pendingCursors(items.data);
@@ -61,8 +72,8 @@ export function IntegrationPanel({ provider }: { provider: IntegrationProvider }
   const loadNextPages = async () => {
     if (loadingMore || cursors.length === 0) return;
     setLoadingMore(true);
-    // Every page is merged into the cached answer as it arrives, so parallel pages never overwrite each other.
-    await Promise.allSettled(cursors.map((page) => loadMore.mutateAsync(page)));
+    // One press, one request of all the tables' pages, and one toast when any of them fails.
+    await loadMore.mutateAsync(cursors).catch(() => {});
     setLoadingMore(false);
   };
 
@@ -171,13 +182,20 @@ export function IntegrationPanel({ provider }: { provider: IntegrationProvider }
                 One connection needs re-authentication
               </Button>
             )}
-            <AnimatePresence initial={false}>
-              {shown.map((item) => (
-                <ExternalItemDragSource key={`${item.connectionId}-${item.id}`} provider={provider.id} item={item}>
+            {/* Only the items in view are mounted. */}
+            <WindowedList
+              items={shown}
+              getKey={itemListKey}
+              estimateSize={estimateItemHeight}
+              gap={8}
+              dragKeyOf={draggedItemKey}
+              exitAnimations
+              renderItem={(item) => (
+                <ExternalItemDragSource provider={provider.id} item={item}>
                   <ExternalItemCard item={item} showSiteName={showSiteName} showKey={provider.showKey} onClick={() => setSelected(item)} />
                 </ExternalItemDragSource>
-              ))}
-            </AnimatePresence>
+              )}
+            />
             {cursors.length > 0 && (
               <Button variant="outline" size="sm" onClick={() => void loadNextPages()} disabled={loadingMore}>
                 {loadingMore ? "Loading…" : "Load more"}

@@ -1,26 +1,6 @@
 import * as React from "react";
+import { priorityLevel, type PriorityLevel } from "@/lib/integrations/priority";
 import { cn } from "@/lib/utils";
-
-export type PriorityLevel = "highest" | "high" | "medium" | "low" | "lowest";
-
-const LEVEL_OF_NAME: Record<string, PriorityLevel> = {
-  highest: "highest",
-  "très haute": "highest",
-  critical: "highest",
-  high: "high",
-  haute: "high",
-  major: "high",
-  medium: "medium",
-  moyenne: "medium",
-  low: "low",
-  basse: "low",
-  minor: "low",
-  lowest: "lowest",
-  "très basse": "lowest",
-  trivial: "lowest",
-};
-
-const RANKS: Record<PriorityLevel, number> = { highest: 0, high: 1, medium: 2, low: 3, lowest: 4 };
 
 export const PRIORITY_COLORS: Record<PriorityLevel, string> = {
   highest: "#CD1316",
@@ -29,18 +9,6 @@ export const PRIORITY_COLORS: Record<PriorityLevel, string> = {
   low: "#2D8738",
   lowest: "#57A55A",
 };
-
-/** The level of a priority name, matched without regard to case; undefined when the name is unknown. */
-export function priorityLevel(priority: string | null | undefined): PriorityLevel | undefined {
-  const key = (priority ?? "").trim().normalize("NFC").toLowerCase();
-  return Object.prototype.hasOwnProperty.call(LEVEL_OF_NAME, key) ? LEVEL_OF_NAME[key] : undefined;
-}
-
-/** 0 (highest) to 4 (lowest); 2.5 for an empty or unknown priority, so that those sort just after medium. */
-export function priorityRank(priority: string | null | undefined): number {
-  const level = priorityLevel(priority);
-  return level === undefined ? 2.5 : RANKS[level];
-}
 
 const chevronUp = (y: number) => `M4 ${y + 3} 8 ${y} 12 ${y + 3}`;
 const chevronDown = (y: number) => `M4 ${y} 8 ${y + 3} 12 ${y}`;

@@ -5,6 +5,7 @@ import { Filter, Pencil, Table2, Trash2 } from "lucide-react";
 
 import { AddRowButton } from "@/components/ui/add-row-button";
 import { Button } from "@/components/ui/button";
+import { confirmFirst } from "@/components/ui/press-guard";
 import { LoadFailure } from "@/components/ui/load-failure";
 import { LoadingIndicator } from "@/components/ui/loading-indicator";
 import { Switch } from "@/components/ui/switch";
@@ -95,8 +96,8 @@ function SourceConfigCard({ provider, config, showConnection, onEdit }: SourceCo
   const conditions = filterCount(config);
 
   const confirmRemove = () => {
-    if (window.confirm(`Remove "${config.title}"? Tasks already imported are kept, but they will stop syncing.`)) {
-      remove.mutate(config.id);
+    if (confirmFirst(`Remove "${config.title}"? Tasks already imported are kept, but they will stop syncing.`)) {
+      return remove.mutateAsync(config.id);
     }
   };
 
@@ -124,13 +125,12 @@ function SourceConfigCard({ provider, config, showConnection, onEdit }: SourceCo
       <Switch
         aria-label="Active"
         checked={config.isActive}
-        disabled={update.isPending}
-        onCheckedChange={(isActive) => update.mutate({ id: config.id, isActive })}
+        onPress={(isActive) => update.mutateAsync({ id: config.id, isActive })}
       />
       <Button variant="ghost" size="icon" className="h-8 w-8" aria-label="Edit" onClick={onEdit}>
         <Pencil className="h-4 w-4" aria-hidden />
       </Button>
-      <Button variant="ghost" size="icon" className="h-8 w-8" aria-label="Remove" disabled={remove.isPending} onClick={confirmRemove}>
+      <Button variant="ghost" size="icon" className="h-8 w-8" aria-label="Remove" onPress={confirmRemove}>
         <Trash2 className="h-4 w-4" aria-hidden />
       </Button>
     </li>

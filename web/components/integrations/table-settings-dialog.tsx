@@ -7,6 +7,7 @@ import { Button } from "@/components/ui/button";
 import { Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle } from "@/components/ui/dialog";
 import { SimpleTooltip } from "@/components/ui/tooltip";
 import { followExternalLink, safeExternalHref } from "@/lib/external-links";
+import { changedFields } from "@/lib/changed-fields";
 import { EMPTY_WORKING_COPY, workingCopyOf, type WorkingCopy } from "@/lib/integrations/source-settings";
 import { useRefreshSourceSchema, useUpdateSource } from "@/lib/queries/integrations";
 import { useTags } from "@/lib/queries/tags";
@@ -34,6 +35,8 @@ export interface TableSettingsDialogProps {
 export function TableSettingsDialog({ provider, config, open, onOpenChange }: TableSettingsDialogProps) {
   const [copy, setCopy] = React.useState<WorkingCopy>(EMPTY_WORKING_COPY);
   const loadedFor = React.useRef<string | null>(null);
+  // The working copy as the dialog opened on it: what a save is measured against.
+  const loaded = React.useRef<WorkingCopy | null>(null);
   const update = useUpdateSource(provider.id);
   const refresh = useRefreshSourceSchema(provider.id);
   const tags = useTags();
@@ -45,7 +48,8 @@ export function TableSettingsDialog({ provider, config, open, onOpenChange }: Ta
     }
     if (config && loadedFor.current !== config.id) {
       loadedFor.current = config.id;
-      setCopy(workingCopyOf(config));
+      loaded.current = workingCopyOf(config);
+      setCopy(loaded.current);
     }
   }, [open, config]);
 
@@ -58,11 +62,15 @@ export function TableSettingsDialog({ provider, config, open, onOpenChange }: Ta
   const setSettings = (change: Partial<SourceSettings>) =>
     setCopy((current) => ({ ...current, settings: { ...current.settings, ...change } }));
 
-  const save = () =>
-    update.mutate(
-      { id: config.id, mode: copy.mode, defaultTagId: copy.defaultTagId, settings: copy.settings },
-      { onSuccess: () => onOpenChange(false) },
+  // Only what the user changed: a dialog opened before another window's save never writes it back.
+  const save = () => {
+    const changed = changedFields(
+      { mode: copy.mode, defaultTagId: copy.defaultTagId, settings: copy.settings },
+      loaded.current ?? workingCopyOf(config),
     );
+    if (Object.keys(changed).length === 0) return onOpenChange(false);
+    return update.mutateAsync({ ...changed, id: config.id }, { onSuccess: () => onOpenChange(false) });
+  };
 
   return (
     <Dialog open={open} onOpenChange={(next) => !update.isPending && onOpenChange(next)}>
@@ -93,7 +101,7 @@ export function TableSettingsDialog({ provider, config, open, onOpenChange }: Ta
               variant="ghost"
               size="xs"
               disabled={refresh.isPending}
-              onClick={() => refresh.mutate(config.id)}
+              onPress={() => refresh.mutateAsync(config.id)}
             >
               <RefreshCw className={cn("h-3.5 w-3.5", refresh.isPending && "animate-spin")} aria-hidden />
               Refresh properties
@@ -143,8 +151,8 @@ export function TableSettingsDialog({ provider, config, open, onOpenChange }: Ta
           <Button variant="outline" onClick={() => onOpenChange(false)} disabled={update.isPending}>
             Cancel
           </Button>
-          <Button onClick={save} disabled={update.isPending || !ready}>
-            {update.isPending ? "Saving…" : "Save"}
+          <Button onPress={save} disabled={!ready} pendingChildren="Saving…">
+            Save
           </Button>
         </DialogFooter>
       </DialogContent>

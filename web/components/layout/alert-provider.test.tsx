@@ -3,6 +3,8 @@ import userEvent from "@testing-library/user-event";
 import type { ReactNode } from "react";
 import { describe, expect, it, vi } from "vitest";
 
+import { Button } from "@/components/ui/button";
+
 import { AlertProvider, useAlert } from "./alert-provider";
 
 function setup() {
@@ -50,6 +52,24 @@ describe("useAlert: confirm", () => {
     await expect(first).resolves.toBe(false);
     await user.click(screen.getByRole("button", { name: "Confirm" }));
     await expect(second).resolves.toBe(true);
+  });
+  it("a cancelled question frees the press that asked it: pressing again at once asks again", async () => {
+    const sent = vi.fn();
+    function Delete() {
+      const { confirm } = useAlert();
+      return <Button onPress={async () => (await confirm({ title: "Delete the task?" })) && sent()}>Delete</Button>;
+    }
+    render(<AlertProvider><Delete /></AlertProvider>);
+    const user = userEvent.setup();
+    await user.click(screen.getByRole("button", { name: "Delete" }));
+    await screen.findByRole("dialog", { name: "Delete the task?" });
+    await user.click(screen.getByRole("button", { name: "Cancel" }));
+    await waitFor(() => expect(screen.queryByRole("dialog")).not.toBeInTheDocument());
+    // Well within a double click's interval of the first press.
+    await user.click(screen.getByRole("button", { name: "Delete" }));
+    await screen.findByRole("dialog", { name: "Delete the task?" });
+    await user.click(screen.getByRole("button", { name: "Confirm" }));
+    await waitFor(() => expect(sent).toHaveBeenCalledOnce());
   });
 });
 

@@ -6,56 +6,17 @@ import { createContext, useCallback, useContext, useEffect, useMemo, useRef, use
 import { Button } from "@/components/ui/button";
 import { Dialog, DialogContent, DialogDescription, DialogTitle } from "@/components/ui/dialog";
 import { ExpandableDialog } from "@/components/ui/expandable-dialog";
+import { questionAsked, usePressGuard } from "@/components/ui/press-guard";
+import type { ChooseOption, ChooseRequest, ConfirmRequest, Questions, RescheduleDecision, RescheduleRequest } from "@/lib/questions";
 import { formatTimeRange } from "@/lib/text";
 import { cn } from "@/lib/utils";
 
 // Confirmation questions as promises: a screen awaits the answer instead of
 // keeping dialog state of its own. One pending request per kind of dialog.
 
-export interface ConfirmRequest {
-  title: string;
-  description?: string;
-  confirmLabel?: string;
-  cancelLabel?: string;
-}
+export type { ChooseOption, ChooseRequest, ConfirmRequest, RescheduleDecision, RescheduleEvent, RescheduleRequest } from "@/lib/questions";
 
-export interface ChooseOption {
-  id: string;
-  title: string;
-  description?: string;
-  variant?: "destructive";
-}
-
-export interface ChooseRequest {
-  title: string;
-  description?: string;
-  options: ChooseOption[];
-  cancelLabel?: string;
-}
-
-export interface RescheduleEvent {
-  id: string;
-  startTime: string | Date;
-  endTime: string | Date;
-}
-
-export interface RescheduleRequest {
-  taskTitle: string;
-  events: RescheduleEvent[];
-}
-
-export interface RescheduleDecision {
-  confirmed: boolean;
-  deleteEvents: boolean;
-}
-
-interface AlertValue {
-  confirm: (request: ConfirmRequest) => Promise<boolean>;
-  choose: (request: ChooseRequest) => Promise<string | null>;
-  confirmRescheduleEvents: (request: RescheduleRequest) => Promise<RescheduleDecision>;
-}
-
-const AlertContext = createContext<AlertValue | null>(null);
+const AlertContext = createContext<Questions | null>(null);
 
 const NOT_CONFIRMED: RescheduleDecision = { confirmed: false, deleteEvents: false };
 
@@ -84,11 +45,14 @@ function usePendingRequest<Request, Answer>(cancelled: Answer) {
       new Promise<Answer>((resolve) => {
         current.current?.settle(cancelled);
         let settled = false;
+        // The answer frees the press that asked: pressing it again after a "no" asks again.
+        const answered = questionAsked();
         const entry: Pending<Request, Answer> = {
           request,
           settle: (answer) => {
             if (settled) return;
             settled = true;
+            answered();
             if (current.current === entry) {
               current.current = null;
               setPending(null);
@@ -122,10 +86,15 @@ export function AlertProvider({ children }: { children: ReactNode }) {
   );
 }
 
-export function useAlert(): AlertValue {
+export function useAlert(): Questions {
   const value = useContext(AlertContext);
   if (!value) throw new Error("useAlert must be used within an AlertProvider");
   return value;
+}
+
+/** An answer settles the question once; the guards of its buttons take the rest of a double click. */
+function answer<Answer>(pending: Pending<unknown, Answer> | null, value: Answer) {
+  pending?.settle(value);
 }
 
 function QuestionHeader({ title, description, children }: { title: string; description?: string; children?: ReactNode }) {
@@ -156,7 +125,7 @@ function ConfirmDialog({ pending }: { pending: Pending<ConfirmRequest, boolean> 
           <Button variant="outline" onClick={() => pending?.settle(false)}>
             {request?.cancelLabel ?? "Cancel"}
           </Button>
-          <Button onClick={() => pending?.settle(true)}>{request?.confirmLabel ?? "Confirm"}</Button>
+          <Button onPress={() => answer(pending, true)}>{request?.confirmLabel ?? "Confirm"}</Button>
         </>
       }
     />
@@ -165,6 +134,7 @@ function ConfirmDialog({ pending }: { pending: Pending<ConfirmRequest, boolean> 
 
 function ChooseOptions({ options, onChoose }: { options: ChooseOption[]; onChoose: (id: string) => void }) {
   const first = useRef<HTMLButtonElement>(null);
+  const guard = usePressGuard();
   // After the dialog has placed its own opening focus.
   useEffect(() => {
     const frame = requestAnimationFrame(() => first.current?.focus());
@@ -177,7 +147,7 @@ function ChooseOptions({ options, onChoose }: { options: ChooseOption[]; onChoos
           key={option.id}
           ref={index === 0 ? first : undefined}
           type="button"
-          onClick={() => onChoose(option.id)}
+          onClick={() => guard.run(() => onChoose(option.id))}
           className={cn(
             "flex w-full flex-col items-start gap-0.5 rounded-lg border px-4 py-3 text-left transition-colors hover:bg-surface-hover focus:outline-none focus-visible:ring-2 focus-visible:ring-ring",
             option.variant === "destructive" && "border-danger/40 text-danger hover:bg-danger-hover",
@@ -204,7 +174,7 @@ function ChooseDialog({ pending }: { pending: Pending<ChooseRequest, string | nu
       headerValue={request?.title}
       customHeader={
         <QuestionHeader title={request?.title ?? ""} description={request?.description}>
-          {request && <ChooseOptions options={request.options} onChoose={(id) => pending?.settle(id)} />}
+          {request && <ChooseOptions options={request.options} onChoose={(id) => answer(pending, id)} />}
         </QuestionHeader>
       }
       hideFooter
@@ -215,6 +185,21 @@ function ChooseDialog({ pending }: { pending: Pending<ChooseRequest, string | nu
         </Button>
       }
     />
+  );
+}
+
+/** The two answers of the reschedule question: one guard per opening, shared by both buttons. */
+function RescheduleAnswers({ pending }: { pending: Pending<RescheduleRequest, RescheduleDecision> | null }) {
+  const guard = usePressGuard();
+  return (
+    <div className="grid grid-cols-2 gap-2">
+      <Button variant="outline" guard={guard} onPress={() => answer(pending, { confirmed: true, deleteEvents: false })}>
+        Garder les events
+      </Button>
+      <Button variant="destructive" guard={guard} onPress={() => answer(pending, { confirmed: true, deleteEvents: true })}>
+        Supprimer les events
+      </Button>
+    </div>
   );
 }
 
@@ -239,14 +224,7 @@ function RescheduleDialog({ pending }: { pending: Pending<RescheduleRequest, Res
             </li>
           ))}
         </ul>
-        <div className="grid grid-cols-2 gap-2">
-          <Button variant="outline" onClick={() => pending?.settle({ confirmed: true, deleteEvents: false })}>
-            Garder les events
-          </Button>
-          <Button variant="destructive" onClick={() => pending?.settle({ confirmed: true, deleteEvents: true })}>
-            Supprimer les events
-          </Button>
-        </div>
+        <RescheduleAnswers pending={pending} />
       </DialogContent>
     </Dialog>
   );

@@ -1,7 +1,7 @@
 "use client";
 
 import { useRouter } from "next/navigation";
-import { useCallback, useEffect, useRef, useState, type ReactNode } from "react";
+import { useCallback, useEffect, useLayoutEffect, useRef, useState, type ReactNode } from "react";
 import { Group, Panel, Separator, type Layout } from "react-resizable-panels";
 
 import { HighlightBanner } from "@/components/navigation/highlight-banner";
@@ -17,9 +17,11 @@ import { useListener } from "@/lib/bridge/use-listener";
 import { useDeepLinkListener } from "@/lib/platform";
 import { isInAppPath } from "@/lib/platform/in-app-path";
 import { useAutoRollover } from "@/lib/queries/tasks";
-import { getQueryClient, listenForInvalidations } from "@/lib/query/provider";
+import { clearQueryCache, getQueryClient, listenForInvalidations } from "@/lib/query/provider";
 import { useKeyboardShortcuts } from "@/lib/shortcuts/hooks";
 import { toast } from "@/lib/toast";
+import { keepDraftsFor, readKeptDrafts } from "@/lib/writes/kept-drafts";
+import { onSignedOut, wasSignOutAsked } from "@/lib/writes/signed-out";
 
 import { readDashboardLayout, writeDashboardLayout } from "./dashboard-layout-storage";
 import { dragRegion, noDragRegion } from "./drag-regions";
@@ -27,6 +29,7 @@ import { useQuickAddTask } from "./quick-add-provider";
 import { SplashScreen } from "./splash-screen";
 
 export const MAIN_PANEL_ID = "main-content";
+export const KEPT_DRAFTS_TEXT = "What you typed before you were signed out was kept";
 export const RIGHT_PANEL_ID = "right-sidebar";
 
 /** The dashboard of the main window (and of the web build): splash, then the frame around the page. */
@@ -68,15 +71,47 @@ export function DashboardShell({ children }: { children: ReactNode }) {
   // 6. Links of the program's own scheme.
   useDeepLinkListener(desktop);
 
-  // 7. A session that turns out signed out leaves the dashboard, once per mount.
+  // 7. A session that turns out signed out leaves the dashboard, once per mount. In the web
+  //    build the first write the service refuses as unauthorized says so at once. Either way
+  //    what the user typed and had not saved is kept for the same user's next sign-in, unless
+  //    the user signed out on purpose (the session read back empty no longer names the user:
+  //    the last one known does).
   const signedOutHandled = useRef(false);
   const signedOut = status !== "loading" && (status === "unauthenticated" || !session?.user);
-  useEffect(() => {
-    if (!signedOut || signedOutHandled.current) return;
+  const userId = session?.user?.id ?? "";
+  const lastUserId = useRef(userId);
+  if (userId) lastUserId.current = userId;
+  const leaveSignedOut = useCallback(() => {
+    if (signedOutHandled.current) return;
     signedOutHandled.current = true;
+    if (!desktop && !wasSignOutAsked()) keepDraftsFor(lastUserId.current);
     toast.info("Déconnecté", { description: "Pour des raisons de sécurité vous avez été déconnecté" });
     router.push("/login");
-  }, [signedOut, router]);
+  }, [desktop, router]);
+  // Before the paint: the frame goes in this same render, and its places drop their text in
+  // their own (passive) clean-ups, which come after this.
+  useLayoutEffect(() => {
+    if (signedOut) leaveSignedOut();
+  }, [signedOut, leaveSignedOut]);
+  useEffect(() => {
+    if (desktop) return;
+    return onSignedOut(() => {
+      if (signedOutHandled.current) return;
+      leaveSignedOut();
+      // The next account to sign in here must not see this one's data.
+      clearQueryCache();
+    });
+  }, [desktop, leaveSignedOut]);
+
+  // 8. Signed in again: where text kept at the last sign-out waits, once per mount.
+  const keptTold = useRef(false);
+  useEffect(() => {
+    if (desktop || status !== "authenticated" || !userId || keptTold.current) return;
+    keptTold.current = true;
+    const labels = Object.values(readKeptDrafts(userId)).map((draft) => draft.label);
+    if (labels.length === 0) return;
+    toast.info(KEPT_DRAFTS_TEXT, { description: `${labels.join(", ")}: open it again to get your text back.`, duration: 10_000 });
+  }, [desktop, status, userId]);
 
   // The sidebar starts expanded on every mount; its state is not stored.
   const [sidebarCollapsed, setSidebarCollapsed] = useState(false);

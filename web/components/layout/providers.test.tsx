@@ -1,12 +1,12 @@
 import { act, render, renderHook } from "@testing-library/react";
-import { startOfDay } from "date-fns";
 import type { ReactNode } from "react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 
 import { QuickAddTaskProvider, useQuickAddTask } from "./quick-add-provider";
 import { useRightSidebar } from "./right-sidebar";
 import { TimelineDateProvider, useTimelineDate, useTimelineDrag } from "./timeline-providers";
-import { TimezoneProvider, useTimezone } from "./timezone-provider";
+import { useTimezone } from "@/lib/dates/timezone";
+import { TimezoneProvider } from "./timezone-provider";
 
 const settings = vi.hoisted(() => ({ current: undefined as { timezone?: string } | undefined }));
 vi.mock("@/lib/queries/user-settings", () => ({ useUserSettings: () => ({ data: settings.current }) }));
@@ -72,9 +72,11 @@ describe("useTimezone", () => {
 });
 
 describe("useTimelineDate", () => {
-  it("starts on the start of today on the machine's clock", () => {
+  it("starts on the user's today (Paris until the settings say otherwise), whatever the machine's day", () => {
     const wrapper = ({ children }: { children: ReactNode }) => <TimelineDateProvider>{children}</TimelineDateProvider>;
     const { result } = renderHook(() => useTimelineDate(), { wrapper });
-    expect(result.current.selectedDate.getTime()).toBe(startOfDay(new Date()).getTime());
+    const day = result.current.selectedDate;
+    const paris = new Intl.DateTimeFormat("en-CA", { timeZone: "Europe/Paris" }).format(new Date());
+    expect([day.getFullYear(), day.getMonth() + 1, day.getDate()].map((n) => String(n).padStart(2, "0")).join("-")).toBe(paris);
   });
 });

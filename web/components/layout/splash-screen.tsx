@@ -9,6 +9,19 @@ import { useEffect, useState } from "react";
 
 export const SPLASH_MIN_MS = 2500;
 export const SPLASH_FADE_MS = 500;
+/**
+ * The page-wide override of the minimum: a number of milliseconds, zero or more, in this window
+ * slot (the browser tests set it before the page loads, so that a page under test does not sit
+ * behind the logo; the splash's own tests leave it unset).
+ */
+export const SPLASH_MIN_OVERRIDE = "__quorvelSplashMinMs";
+
+/** How long the splash stays at least: the override when one is set, else `SPLASH_MIN_MS`. */
+export function splashMinMs(): number {
+  if (typeof window === "undefined") return SPLASH_MIN_MS;
+  const value = (window as unknown as Record<string, unknown>)[SPLASH_MIN_OVERRIDE];
+  return typeof value === "number" && Number.isFinite(value) && value >= 0 ? value : SPLASH_MIN_MS;
+}
 
 const ORANGE_FROM = "#F47C5A";
 const ORANGE_TO = "#E66641";
@@ -24,7 +37,7 @@ export interface SplashScreenProps {
 export function SplashScreen({ isReady, onFinished }: SplashScreenProps) {
   const [timeUp, setTimeUp] = useState(false);
   useEffect(() => {
-    const timer = setTimeout(() => setTimeUp(true), SPLASH_MIN_MS);
+    const timer = setTimeout(() => setTimeUp(true), splashMinMs());
     return () => clearTimeout(timer);
   }, []);
 

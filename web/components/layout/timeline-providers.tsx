@@ -1,10 +1,12 @@
 "use client";
 
-import { startOfDay } from "date-fns";
-import { createContext, useContext, useMemo, useState, type ReactNode } from "react";
+import { createContext, useCallback, useContext, useMemo, useState, type ReactNode } from "react";
 
-// The day shown by the day lists and the timeline, and whether a drag is over
-// the timeline. Both live in the dashboard and reset when it mounts again.
+import { dayKey, todayInZone } from "@/lib/dates/day";
+import { useTimezone } from "@/lib/dates/timezone";
+
+// The day shown by the day lists and the timeline (a calendar day of the user), and whether
+// a drag is over the timeline. Both live in the dashboard and reset when it mounts again.
 
 interface TimelineDateValue {
   selectedDate: Date;
@@ -20,8 +22,15 @@ const TimelineDateContext = createContext<TimelineDateValue | null>(null);
 const TimelineDragContext = createContext<TimelineDragValue | null>(null);
 
 export function TimelineDateProvider({ children }: { children: ReactNode }) {
-  const [selectedDate, setSelectedDate] = useState(() => startOfDay(new Date()));
-  const value = useMemo(() => ({ selectedDate, setSelectedDate }), [selectedDate]);
+  const zone = useTimezone();
+  const [shown, setShown] = useState(() => ({ zone, date: todayInZone(zone), chosen: false }));
+  // Until a day is chosen the shared day is the user's today, also once the settings name another zone than the fallback.
+  if (!shown.chosen && shown.zone !== zone) {
+    const today = todayInZone(zone);
+    setShown({ zone, date: dayKey(today) === dayKey(shown.date) ? shown.date : today, chosen: false });
+  }
+  const setSelectedDate = useCallback((date: Date) => setShown((last) => ({ zone: last.zone, date, chosen: true })), []);
+  const value = useMemo(() => ({ selectedDate: shown.date, setSelectedDate }), [shown.date, setSelectedDate]);
   return <TimelineDateContext.Provider value={value}>{children}</TimelineDateContext.Provider>;
 }
 

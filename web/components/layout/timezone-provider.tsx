@@ -1,25 +1,18 @@
 "use client";
 
-import { createContext, useContext, type ReactNode } from "react";
+import type { ReactNode } from "react";
 
-import { isKnownTimeZone } from "@/lib/dates/day";
+import { DEFAULT_TIME_ZONE, isKnownTimeZone } from "@/lib/dates/day";
+import { TimezoneContext } from "@/lib/dates/timezone";
 import { useUserSettings } from "@/lib/queries/user-settings";
 
 // The user's IANA time zone, in which the planning screens compare days.
-
-export const DEFAULT_TIMEZONE = "Europe/Paris";
-
-const TimezoneContext = createContext<string>(DEFAULT_TIMEZONE);
 
 export function TimezoneProvider({ children }: { children: ReactNode }) {
   const { data } = useUserSettings();
   const stored = data?.timezone;
   // A zone this browser does not know would make every day comparison throw.
-  const timezone = typeof stored === "string" && stored !== "" && isKnownTimeZone(stored) ? stored : DEFAULT_TIMEZONE;
+  const timezone = typeof stored === "string" && stored !== "" && isKnownTimeZone(stored) ? stored : DEFAULT_TIME_ZONE;
   return <TimezoneContext.Provider value={timezone}>{children}</TimezoneContext.Provider>;
 }
 
-/** The user's time zone; "Europe/Paris" until the settings have loaded, and outside the provider. */
-export function useTimezone(): string {
-  return useContext(TimezoneContext);
-}

@@ -1,22 +1,23 @@
 "use client";
 
-import { addDays, format, startOfDay } from "date-fns";
+import { addDays, format } from "date-fns";
 import { ChevronLeft, ChevronRight } from "lucide-react";
 
 import { useTimelineDate } from "@/components/layout/timeline-providers";
-import { useTimezone } from "@/components/layout/timezone-provider";
+import { useTimezone } from "@/lib/dates/timezone";
 import { DayTaskList } from "@/components/boards/day-task-list";
 import { NavButton } from "@/components/ui/nav-button";
 import { SimpleTooltip } from "@/components/ui/tooltip";
-import { isSameDayInZone } from "@/lib/dates/day";
+import { dayFromKey, dayKey, isTodayInZone, todayInZone } from "@/lib/dates/day";
 import { cn } from "@/lib/utils";
 
 /** The side panel of one day's tasks, on the day the timeline shows. */
 export function DailyTasksPanel() {
   const { selectedDate, setSelectedDate } = useTimelineDate();
   const zone = useTimezone();
-  const isToday = isSameDayInZone(selectedDate, new Date(), zone);
-  const day = startOfDay(selectedDate);
+  // The shared day is a calendar day of the user.
+  const isToday = isTodayInZone(selectedDate, zone);
+  const day = dayFromKey(dayKey(selectedDate)) as Date;
 
   return (
     <div data-testid="daily-tasks-panel" className="flex h-full min-h-0 flex-col">
@@ -28,7 +29,7 @@ export function DailyTasksPanel() {
           <button
             type="button"
             aria-label="Go to today"
-            onClick={() => setSelectedDate(startOfDay(new Date()))}
+            onClick={() => setSelectedDate(todayInZone(zone))}
             className={cn(
               "flex flex-col items-center rounded-md px-3 py-0.5 leading-tight transition-colors hover:bg-accent",
               isToday ? "text-primary" : "text-foreground",

@@ -1,29 +1,22 @@
 "use client";
 
-import { startOfDay } from "date-fns";
 import { ArrowRight, Crown } from "lucide-react";
-import { useEffect, useState } from "react";
+import { useMemo, useState } from "react";
 
 import { dragRegion, noDragRegion } from "@/components/layout/drag-regions";
 import { TopDragStrip } from "@/components/layout/frame-regions";
+import { useTimezone } from "@/lib/dates/timezone";
 import { TaskDetailDialog } from "@/components/tasks/task-detail-dialog";
+import { dayFromKey } from "@/lib/dates/day";
+import { useTodayKey } from "@/lib/dates/use-today";
 import { useDailyRitual } from "@/lib/queries/daily-ritual";
 import { useHighlightTask } from "@/lib/queries/tasks";
 import { cn } from "@/lib/utils";
 
-export const DAY_CHECK_INTERVAL_MS = 60_000;
-
-/** The start of the machine's current day, moved on within a minute of midnight. */
+/** The user's current day, moved on within a minute of the user's midnight. */
 export function useCurrentDay(): Date {
-  const [day, setDay] = useState(() => startOfDay(new Date()));
-  useEffect(() => {
-    const timer = window.setInterval(() => {
-      const now = startOfDay(new Date());
-      setDay((kept) => (kept.getTime() === now.getTime() ? kept : now));
-    }, DAY_CHECK_INTERVAL_MS);
-    return () => window.clearInterval(timer);
-  }, []);
-  return day;
+  const key = useTodayKey(useTimezone());
+  return useMemo(() => dayFromKey(key) as Date, [key]);
 }
 
 /** Today's Highlight of the Day across the top of the dashboard; a bare drag strip when the day has none. */
@@ -34,7 +27,8 @@ export function HighlightBanner() {
   const [open, setOpen] = useState(false);
   const task = highlight.data;
 
-  if (ritual.isPending || ritual.isError || !ritual.data || highlight.isPending || highlight.isError || !task) {
+  // Nothing read yet, or nothing to show; a later read that fails keeps the banner as it was.
+  if (!ritual.data || !task) {
     return <TopDragStrip />;
   }
   const done = task.status === "done";

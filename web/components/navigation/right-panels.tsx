@@ -3,7 +3,7 @@
 import { CalendarClock, ClipboardList, ListTodo } from "lucide-react";
 import { useEffect, useMemo } from "react";
 
-import { BacklogPanel } from "@/components/backlog/backlog-page";
+import { BacklogSidePanel } from "@/components/backlog/backlog-page";
 import { LazyTimeline } from "@/components/calendar/lazy-timeline";
 import { IntegrationPanel } from "@/components/integrations/integration-panel";
 import { INTEGRATION_PROVIDERS } from "@/components/integrations/providers";
@@ -35,7 +35,7 @@ const NotionPanel = () => <IntegrationPanel provider={INTEGRATION_PROVIDERS.noti
 export const RIGHT_PANEL_VIEWS: readonly RightPanelDefinition[] = [
   { id: "timeline", title: "Timeline", icon: CalendarClock, content: TimelinePanel },
   { id: "daily-tasks", title: "Daily tasks", icon: ListTodo, content: DailyTasksPanel },
-  { id: "backlog", title: "Backlog", icon: ClipboardList, content: BacklogPanel },
+  { id: "backlog", title: "Backlog", icon: ClipboardList, content: BacklogSidePanel },
   { id: "jira", title: "Jira", icon: INTEGRATION_PROVIDERS.jira.icon, content: JiraPanel, section: "integrations", integrationProvider: "jira" },
   { id: "notion", title: "Notion", icon: INTEGRATION_PROVIDERS.notion.icon, content: NotionPanel, section: "integrations", integrationProvider: "notion" },
 ];

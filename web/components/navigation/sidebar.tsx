@@ -22,6 +22,7 @@ import {
   ritualModeOf,
   type NavEntry,
 } from "./nav-entries";
+import { announceRouteVisit } from "./route-visits";
 
 export interface SidebarProps {
   isCollapsed: boolean;
@@ -47,6 +48,7 @@ function NavLink({
     <Link
       {...noDragRegion}
       href={href}
+      onClick={() => announceRouteVisit(href)}
       aria-current={active ? "page" : undefined}
       aria-label={isCollapsed ? tooltip : undefined}
       className={cn(

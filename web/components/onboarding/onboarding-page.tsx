@@ -207,11 +207,8 @@ function RitualStep({ onNext }: { onNext: () => void }) {
   const [mode, setMode] = React.useState<RitualMode>("separate");
   const update = useUpdateUserSettings();
   const saving = update.isPending;
-  const save = () => {
-    if (saving) return;
-    // A refusal keeps the step; the settings write has said why.
-    update.mutate({ ritualMode: mode }, { onSuccess: onNext });
-  };
+  // A refusal keeps the step; the settings write has said why.
+  const save = () => update.mutateAsync({ ritualMode: mode }, { onSuccess: onNext });
   return (
     <OnboardingStep
       step={4}
@@ -219,9 +216,9 @@ function RitualStep({ onNext }: { onNext: () => void }) {
       description="Every day, the Daily Ritual guides you through planning and reflection. Choose when you prefer to do it:"
       leftContent={<RitualModePicker value={mode} onChange={setMode} disabled={saving} />}
       rightContent={frame("/images/step4-daily-planning.svg", "Daily Planning")}
-      buttonLabel={saving ? "Saving..." : "Continue"}
+      buttonLabel="Continue"
+      pendingLabel="Saving..."
       onButtonClick={save}
-      buttonDisabled={saving}
     />
   );
 }
@@ -283,8 +280,8 @@ function BehaviorStep({ onFinish }: { onFinish: () => void }) {
             <Switch
               id="onboarding-auto-move"
               checked={autoMove}
-              disabled={settings.isPending || update.isPending}
-              onCheckedChange={(checked) => update.mutate({ autoMoveEventsOnComplete: checked })}
+              disabled={settings.isPending}
+              onPress={(checked) => update.mutateAsync({ autoMoveEventsOnComplete: checked })}
             />
           </div>
         </>

@@ -3,6 +3,7 @@
 import * as React from "react";
 import { motion, useIsPresent } from "framer-motion";
 
+import { usePressGuard } from "@/components/ui/press-guard";
 import { cn } from "@/lib/utils";
 
 import { STEP_COUNT } from "./flow";
@@ -15,8 +16,13 @@ export interface OnboardingStepProps {
   leftContent?: React.ReactNode;
   rightContent: React.ReactNode;
   buttonLabel?: string;
-  /** The main button; absent, the step has none (the calendar step before a connection). */
-  onButtonClick?: () => void;
+  /** What the main button says while the promise of its press has not settled. */
+  pendingLabel?: string;
+  /**
+   * The main button; absent, the step has none (the calendar step before a connection). A promise
+   * it returns keeps both buttons taken until it settles.
+   */
+  onButtonClick?: () => unknown;
   buttonDisabled?: boolean;
   skipLabel?: string;
   onSkip?: () => void;
@@ -42,6 +48,7 @@ export function OnboardingStep({
   leftContent,
   rightContent,
   buttonLabel,
+  pendingLabel,
   onButtonClick,
   buttonDisabled = false,
   skipLabel,
@@ -49,6 +56,9 @@ export function OnboardingStep({
   buttonsDelay = 0.25,
 }: OnboardingStepProps) {
   const isPresent = useIsPresent();
+  // One guard for both buttons: a press moves the tutorial on once.
+  const guard = usePressGuard();
+  const pending = guard.pending;
   return (
     <motion.div
       className="flex h-full w-full"
@@ -59,7 +69,7 @@ export function OnboardingStep({
       exit={{ opacity: 0, x: -50 }}
       transition={{ duration: 0.3, ease: "easeOut" }}
     >
-      <div className="flex w-[40%] flex-col overflow-y-auto p-12">
+      <div className="flex w-[40%] flex-col overflow-y-auto p-12 pb-floating">
         <p className="text-sm font-medium text-gray-400 dark:text-gray-500">
           {step}/{totalSteps}
         </p>
@@ -78,18 +88,19 @@ export function OnboardingStep({
           {buttonLabel && onButtonClick && (
             <button
               type="button"
-              onClick={onButtonClick}
-              disabled={buttonDisabled || !isPresent}
+              onClick={() => guard.run(onButtonClick)}
+              disabled={buttonDisabled || !isPresent || pending}
+              aria-busy={pending || undefined}
               className="h-11 w-full rounded-lg bg-orange-500 font-semibold text-white transition-colors hover:bg-orange-600 focus-visible:outline-none focus-visible:ring-2 focus-visible:ring-orange-400 focus-visible:ring-offset-2 disabled:opacity-60"
             >
-              {buttonLabel}
+              {pending && pendingLabel ? pendingLabel : buttonLabel}
             </button>
           )}
           {skipLabel && onSkip && (
             <button
               type="button"
-              onClick={onSkip}
-              disabled={!isPresent}
+              onClick={() => guard.run(onSkip)}
+              disabled={!isPresent || pending}
               className={cn("text-sm text-gray-500 hover:underline focus-visible:underline focus-visible:outline-none")}
             >
               {skipLabel}

@@ -1,6 +1,6 @@
 "use client";
 
-import { addDays, format, isSameDay, startOfDay } from "date-fns";
+import { addDays } from "date-fns";
 import { AnimatePresence, motion } from "framer-motion";
 import { ArrowLeft, ArrowRight } from "lucide-react";
 import { useRouter, useSearchParams } from "next/navigation";
@@ -8,10 +8,14 @@ import { useEffect, useMemo, useRef, useState, type ReactNode } from "react";
 
 import { useRightSidebar } from "@/components/layout/right-sidebar";
 import { useTimelineDate } from "@/components/layout/timeline-providers";
+import { useTimezone } from "@/lib/dates/timezone";
+import { useRouteVisits } from "@/components/navigation/route-visits";
 import { ritualModeOf } from "@/components/navigation/nav-entries";
 import { Button } from "@/components/ui/button";
 import { DatePicker } from "@/components/ui/date-picker";
 import { PageHeader } from "@/components/ui/page-header";
+import { PressShield } from "@/components/ui/press-guard";
+import { dayKey as keyOfDay, todayInZone, todayKeyInZone } from "@/lib/dates/day";
 import { useDailyRitual, useSaveDailyRitual } from "@/lib/queries/daily-ritual";
 import { useHighlightTask, useTasks } from "@/lib/queries/tasks";
 import { useUserSettings } from "@/lib/queries/user-settings";
@@ -34,25 +38,32 @@ const SLIDE = {
 
 const PLANNED_SUBTITLE = "Tasks scheduled for today. Drag them to the timeline to place them on your calendar.";
 
-/** The planned day: the `date` parameter's day when it names a real one, else today (both machine-local). */
-function usePlannedDay(): Date {
+/**
+ * The planned day, a day of the user: the `date` parameter's day when it names a real one, else
+ * the user's today as it was when the page was shown, or when its sidebar entry was last pressed.
+ */
+function usePlannedDay(zone: string): Date {
   const param = useSearchParams().get("date");
-  return useMemo(() => readPlanningDay(param) ?? startOfDay(new Date()), [param]);
+  const visits = useRouteVisits("/daily-planning");
+  // eslint-disable-next-line react-hooks/exhaustive-deps
+  return useMemo(() => readPlanningDay(param) ?? todayInZone(zone), [param, zone, visits]);
 }
 
+/** The two columns of a step; a step drawn under the pointer ignores the rest of the double click that brought it. */
 function Columns({ left, right }: { left: ReactNode; right: ReactNode }) {
   return (
-    <div className="grid grid-cols-1 gap-6 p-6 lg:grid-cols-2">
+    <PressShield className="grid grid-cols-1 gap-6 p-6 lg:grid-cols-2">
       <div className="min-w-0">{left}</div>
       <div className="min-w-0 rounded-xl border bg-background/40">{right}</div>
-    </div>
+    </PressShield>
   );
 }
 
 export function DailyPlanningView() {
   const router = useRouter();
-  const day = usePlannedDay();
-  const dayKey = format(day, "yyyy-MM-dd");
+  const zone = useTimezone();
+  const day = usePlannedDay(zone);
+  const dayKey = keyOfDay(day);
   const mode = ritualModeOf(useUserSettings().data);
   const ritual = useDailyRitual(day);
   const highlight = useHighlightTask(day);
@@ -87,13 +98,13 @@ export function DailyPlanningView() {
     else setStep("ready");
   }, [planned, ritual.data, mode, router]);
 
-  const timeline = useMemo(() => dayTimeline(tasks.data ?? [], day), [tasks.data, day]);
+  const timeline = useMemo(() => dayTimeline(tasks.data ?? [], day, zone), [tasks.data, day, zone]);
   const highlightId = highlight.data?.id ?? null;
   // A row the service has not answered for yet has no id to store.
   const waitingForIds = isTemporaryId(highlightId) || timeline.some(isTemporaryId);
   const startDay = () => {
-    if (waitingForIds || saveRitual.isPending) return;
-    saveRitual.mutate(
+    if (waitingForIds) return;
+    return saveRitual.mutateAsync(
       { highlightId, timeline },
       {
         onSuccess: () => {
@@ -106,7 +117,8 @@ export function DailyPlanningView() {
 
   const pickDay = (picked: Date | undefined) => {
     if (!picked) return;
-    router.push(isSameDay(picked, new Date()) ? "/daily-planning" : `/daily-planning?date=${format(picked, "yyyy-MM-dd")}`);
+    const key = keyOfDay(picked);
+    router.push(key === todayKeyInZone(zone) ? "/daily-planning" : `/daily-planning?date=${key}`);
   };
 
   const plannedList = <DayTaskList date={day} title="Planned Tasks" subtitle={PLANNED_SUBTITLE} />;
@@ -114,24 +126,29 @@ export function DailyPlanningView() {
   if (step === "highlight" || step === "upcoming") {
     content = (
       <Columns
+        key="steps"
         left={
           <AnimatePresence mode="wait" initial={false}>
             {step === "highlight" ? (
               <motion.div key="highlight" {...SLIDE}>
-                <HighlightStep day={day} onNext={() => setStep("upcoming")} />
+                <PressShield>
+                  <HighlightStep day={day} onNext={() => setStep("upcoming")} />
+                </PressShield>
               </motion.div>
             ) : (
-              <motion.div key="upcoming" {...SLIDE} className="flex flex-col gap-4">
-                <UpcomingTasks day={day} />
-                <div className="flex items-center gap-2">
-                  <Button variant="outline" size="icon" aria-label="Back" onClick={() => setStep("highlight")}>
-                    <ArrowLeft size={16} />
-                  </Button>
-                  <Button className="flex-1" onClick={() => setStep("review")}>
-                    Next
-                    <ArrowRight size={16} />
-                  </Button>
-                </div>
+              <motion.div key="upcoming" {...SLIDE}>
+                <PressShield className="flex flex-col gap-4">
+                  <UpcomingTasks day={day} />
+                  <div className="flex items-center gap-2">
+                    <Button variant="outline" size="icon" aria-label="Back" onClick={() => setStep("highlight")}>
+                      <ArrowLeft size={16} />
+                    </Button>
+                    <Button className="flex-1" onPress={() => setStep("review")}>
+                      Next
+                      <ArrowRight size={16} />
+                    </Button>
+                  </div>
+                </PressShield>
               </motion.div>
             )}
           </AnimatePresence>
@@ -142,6 +159,7 @@ export function DailyPlanningView() {
   } else if (step === "review") {
     content = (
       <Columns
+        key="review"
         left={
           <div className="flex flex-col gap-4">
             <div className="rounded-xl border bg-background/40">
@@ -155,8 +173,13 @@ export function DailyPlanningView() {
               <Button variant="outline" size="icon" aria-label="Back" onClick={() => setStep("upcoming")}>
                 <ArrowLeft size={16} />
               </Button>
-              <Button className="flex-1" disabled={saveRitual.isPending || waitingForIds} onClick={startDay}>
-                {saveRitual.isPending ? "Saving..." : "Start my day"}
+              <Button
+                className="flex-1"
+                disabled={waitingForIds}
+                onPress={startDay}
+                pendingChildren={<>Saving...<ArrowRight size={16} /></>}
+              >
+                Start my day
                 <ArrowRight size={16} />
               </Button>
             </div>
@@ -170,6 +193,7 @@ export function DailyPlanningView() {
   } else {
     content = (
       <Columns
+        key="ready"
         left={<DayReadyCard highlight={highlight.data} onEdit={() => setStep("highlight")} />}
         right={<DayTaskList date={day} title="Today's Tasks" subtitle="Your planned tasks for today." />}
       />
@@ -177,7 +201,7 @@ export function DailyPlanningView() {
   }
 
   return (
-    <div data-testid="daily-planning" data-step={step} data-day={dayKey} className="flex min-h-full flex-col">
+    <div data-testid="daily-planning" data-step={step} data-day={dayKey} className="flex min-h-full flex-col pb-floating">
       <PageHeader
         title="Daily Planning"
         actions={

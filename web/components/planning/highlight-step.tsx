@@ -5,6 +5,7 @@ import { ArrowRight, CheckCircle2 } from "lucide-react";
 import { useEffect, useRef, useState } from "react";
 
 import { Button } from "@/components/ui/button";
+import { usePressGuard } from "@/components/ui/press-guard";
 import { Textarea } from "@/components/ui/textarea";
 import { useHighlightTask, useSaveHighlight, useSetHighlight } from "@/lib/queries/tasks";
 import { readMovableTaskDrag } from "@/lib/tasks/drag-data";
@@ -30,7 +31,8 @@ export function HighlightStep({ day, onNext }: HighlightStepProps) {
   useEffect(() => setText(title), [title]);
 
   const loading = highlight.isLoading;
-  const saving = save.isPending || setAsHighlight.isPending;
+  const guard = usePressGuard();
+  const saving = guard.pending || setAsHighlight.isPending;
   const done = task?.status === "done";
 
   // Kept in a ref so the drop target is registered once, not on every keystroke.
@@ -57,8 +59,8 @@ export function HighlightStep({ day, onNext }: HighlightStepProps) {
 
   const submit = () => {
     const trimmed = text.trim();
-    if (!trimmed || saving) return;
-    save.mutate(trimmed, { onSuccess: onNext });
+    if (!trimmed || setAsHighlight.isPending) return;
+    return save.mutateAsync(trimmed, { onSuccess: onNext });
   };
 
   return (
@@ -82,8 +84,15 @@ export function HighlightStep({ day, onNext }: HighlightStepProps) {
         disabled={loading || saving}
         className={cn(done && "text-muted-foreground line-through")}
       />
-      <Button variant="outline" className="w-full" disabled={!text.trim() || loading || saving} onClick={submit}>
-        {saving ? "Saving..." : "Next"}
+      <Button
+        variant="outline"
+        className="w-full"
+        disabled={!text.trim() || loading || setAsHighlight.isPending}
+        guard={guard}
+        onPress={submit}
+        pendingChildren={<>Saving...<ArrowRight size={16} /></>}
+      >
+        {setAsHighlight.isPending ? "Saving..." : "Next"}
         <ArrowRight size={16} />
       </Button>
       {done && (

@@ -1,24 +1,29 @@
 "use client";
 
 import { Filter } from "lucide-react";
-import { useMemo, useState } from "react";
+import { useCallback, useMemo, useState } from "react";
 
-import { useTimezone } from "@/components/layout/timezone-provider";
-import { DraggableTaskCard } from "@/components/tasks/draggable-task-card";
+import { useTimezone } from "@/lib/dates/timezone";
+import { DraggableTaskCard, draggedTaskKey, taskListKey } from "@/components/tasks/draggable-task-card";
+import { estimatedCardHeight } from "@/components/tasks/task-card";
 import { TaskDetailDialog } from "@/components/tasks/task-detail-dialog";
 import { Button } from "@/components/ui/button";
 import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "@/components/ui/select";
 import { SimpleTooltip } from "@/components/ui/tooltip";
+import { WindowedList } from "@/components/ui/windowed-list";
+import { useAlert } from "@/components/layout/alert-provider";
 import { useDeleteTask, useTasks, useUpdateTask } from "@/lib/queries/tasks";
 import { UPCOMING_HORIZONS, upcomingTasks, type UpcomingHorizon } from "@/lib/tasks/upcoming";
 import { cn } from "@/lib/utils";
+
 
 /** Tasks due soon or overdue, to be dragged into the planned day. */
 export function UpcomingTasks({ day }: { day: Date }) {
   const tasks = useTasks();
   const zone = useTimezone();
   const update = useUpdateTask();
-  const remove = useDeleteTask();
+  const questions = useAlert();
+  const remove = useDeleteTask(questions);
   const [horizon, setHorizon] = useState<UpcomingHorizon>("next_3_days");
   const [hidePlanned, setHidePlanned] = useState(true);
   const [editing, setEditing] = useState<string | null>(null);
@@ -27,6 +32,9 @@ export function UpcomingTasks({ day }: { day: Date }) {
     () => upcomingTasks(tasks.data ?? [], { day, horizon, hidePlanned, zone }),
     [tasks.data, day, horizon, hidePlanned, zone],
   );
+  const onToggleComplete = useCallback((id: string, checked: boolean) => update.mutate({ id, status: checked ? "done" : "" }), [update.mutate]);
+  const onUpdateTag = useCallback((id: string, tagId: string | null) => update.mutate({ id, tagId }), [update.mutate]);
+  const onDelete = useCallback((id: string) => remove.mutate(id), [remove.mutate]);
   const toggleLabel = hidePlanned ? "Afficher les tâches planifiées" : "Masquer les tâches planifiées";
 
   return (
@@ -64,20 +72,27 @@ export function UpcomingTasks({ day }: { day: Date }) {
           Check your upcoming tasks and move them to the right column to add them to your day.
         </p>
       </div>
-      <div className="flex flex-col gap-2">
+      <div className="flex flex-col">
         {list.length === 0 ? (
           <p className="py-6 text-center text-sm text-muted-foreground">No upcoming tasks. Nice work!</p>
         ) : (
-          list.map((task) => (
-            <DraggableTaskCard
-              key={task.id}
-              task={task}
-              onToggleComplete={(id, checked) => update.mutate({ id, status: checked ? "done" : "" })}
-              onUpdateTag={(id, tagId) => update.mutate({ id, tagId })}
-              onDelete={(id) => remove.mutate(id)}
-              onEdit={setEditing}
-            />
-          ))
+          // Only the cards in view are mounted.
+          <WindowedList
+            items={list}
+            getKey={taskListKey}
+            estimateSize={estimatedCardHeight}
+            gap={8}
+            dragKeyOf={draggedTaskKey}
+            renderItem={(task) => (
+              <DraggableTaskCard
+                task={task}
+                onToggleComplete={onToggleComplete}
+                onUpdateTag={onUpdateTag}
+                onDelete={onDelete}
+                onEdit={setEditing}
+              />
+            )}
+          />
         )}
       </div>
       <TaskDetailDialog

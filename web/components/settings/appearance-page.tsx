@@ -4,6 +4,7 @@ import * as React from "react";
 import { useTheme } from "next-themes";
 import { Monitor, Moon, Sun } from "lucide-react";
 
+import { usePressGuard } from "@/components/ui/press-guard";
 import { useUpdateUserSettings } from "@/lib/queries/user-settings";
 import type { ThemeMode } from "@/lib/types";
 import { cn } from "@/lib/utils";
@@ -32,6 +33,7 @@ export function AppearancePage() {
 function ThemeChoice({ stored, isLoading }: { stored: ThemeMode | undefined; isLoading: boolean }) {
   const { theme, setTheme } = useTheme();
   const update = useUpdateUserSettings();
+  const guard = usePressGuard();
   const applied = isThemeMode(theme) ? theme : undefined;
   const selected: ThemeMode = stored ?? applied ?? "system";
   const busy = isLoading || update.isPending;
@@ -44,10 +46,11 @@ function ThemeChoice({ stored, isLoading }: { stored: ThemeMode | undefined; isL
     if (stored && stored !== appliedRef.current) setTheme(stored);
   }, [stored, setTheme]);
 
-  const choose = (value: ThemeMode) => {
-    setTheme(value);
-    update.mutate({ themeMode: value });
-  };
+  const choose = (value: ThemeMode) =>
+    guard.run(() => {
+      setTheme(value);
+      return update.mutateAsync({ themeMode: value });
+    });
 
   return (
     <SettingsGroup title="Theme">

@@ -138,8 +138,8 @@ function BehaviorSettings({ settings, isLoading }: { settings: UserSettings | un
                 <Switch
                   id={`${id}-${field}`}
                   checked={switchValue(settings, field)}
-                  disabled={busy || locked(field)}
-                  onCheckedChange={(checked) => update.mutate({ [field]: checked })}
+                  disabled={isLoading || locked(field)}
+                  onPress={(checked) => update.mutateAsync({ [field]: checked })}
                 />
               }
             />

@@ -31,7 +31,8 @@ export function SettingsPageShell({
 }: SettingsPageShellProps) {
   const router = useRouter();
   return (
-    <div className="flex min-h-full flex-col">
+    // Room below the last control for the toasts and the focus mini bar.
+    <div className="flex min-h-full flex-col pb-floating">
       <PageHeader
         title={title}
         subtitle={subtitle}

@@ -32,3 +32,37 @@ describe("TagDialog's form", () => {
     expect(name().value).toBe("");
   });
 });
+
+describe("TagDialog's name among its siblings", () => {
+  const work: Tag = { id: "work", name: "Work", color: "#2196F3", isPersonal: false, isDefault: false, parentId: null, children: [
+    { id: "deep", name: "Deep work", color: "#2196F3", isPersonal: false, isDefault: false, parentId: "work" },
+  ] };
+  const home: Tag = { id: "home", name: "Home", color: "#4CAF50", isPersonal: false, isDefault: false, parentId: null, children: [] };
+
+  function open(props: { tag?: Tag | null; parentId?: string | null; mode: "context" | "channel" }) {
+    const client = new QueryClient({ defaultOptions: { queries: { staleTime: Infinity, retry: false } } });
+    client.setQueryData(["tags"], [work, home]);
+    render(createElement(QueryClientProvider, { client }, createElement(TagDialog, { open: true, onOpenChange: () => {}, ...props })));
+    return screen.getByPlaceholderText<HTMLInputElement>(/Project name|Work, Personal/);
+  }
+  const button = (name: string) => screen.getByRole("button", { name });
+
+  it.each<[string, Parameters<typeof open>[0], string, string | null]>([
+    ["a context named as another, in another case", { mode: "context" }, "  work ", 'A context named "Work" already exists'],
+    ["a channel named as a sibling", { mode: "channel", parentId: "work" }, "DEEP WORK", 'This context already has a channel named "Deep work"'],
+    ["a channel named as a context", { mode: "channel", parentId: "work" }, "Home", null],
+    ["a channel named as one of another context", { mode: "channel", parentId: "home" }, "Deep work", null],
+    ["a context renamed to its own name in another case", { mode: "context", tag: work }, "WORK", null],
+  ])("%s", (_name, props, typed, error) => {
+    const field = open(props);
+    fireEvent.change(field, { target: { value: typed } });
+    expect(field.value).toBe(typed);
+    if (error) {
+      expect(screen.getByRole("alert")).toHaveTextContent(error);
+      expect(button(props.tag ? "Save" : "Create")).toBeDisabled();
+    } else {
+      expect(screen.queryByRole("alert")).not.toBeInTheDocument();
+      expect(button(props.tag ? "Save" : "Create")).toBeEnabled();
+    }
+  });
+});

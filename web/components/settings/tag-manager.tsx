@@ -11,6 +11,7 @@ import type { TagMode } from "@/lib/tags/form";
 import type { Tag } from "@/lib/types";
 import { TagDialog } from "./tag-dialog";
 import { TagRow } from "./tag-row";
+import { loadFailed } from "@/lib/query/load-state";
 
 interface DialogState {
   open: boolean;
@@ -45,7 +46,7 @@ export function TagManager() {
   return (
     <div className="space-y-4">
       <AddRowButton onClick={createContext}>Create context</AddRowButton>
-      {tags.isError ? (
+      {loadFailed(tags) ? (
         <LoadFailure message="Could not load your contexts." onRetry={() => tags.refetch()} retrying={tags.isFetching} />
       ) : contexts.length === 0 ? (
         <p className="py-6 text-center text-sm text-muted-foreground">No contexts created yet</p>

@@ -5,6 +5,7 @@ import { Pencil, Plus, Trash2 } from "lucide-react";
 
 import { Badge } from "@/components/ui/badge";
 import { Button } from "@/components/ui/button";
+import { confirmFirst, usePressGuard } from "@/components/ui/press-guard";
 import { ButtonGroup } from "@/components/ui/button-group";
 import { TagLabel } from "@/components/ui/tag-label";
 import { useDeleteTag } from "@/lib/queries/tags";
@@ -22,7 +23,8 @@ export interface TagRowProps {
 /** One context or channel: pressing it edits the tag; its actions show while the pointer is over it. */
 export function TagRow({ tag, isChild = false, onEdit, onCreateChild }: TagRowProps) {
   const deleteTag = useDeleteTag();
-  const deleting = deleteTag.isPending;
+  const guard = usePressGuard();
+  const deleting = guard.pending;
 
   // The actions take their press for themselves, so it never reaches the row's own button.
   const action = (run: () => void) => (event: React.MouseEvent) => {
@@ -30,12 +32,12 @@ export function TagRow({ tag, isChild = false, onEdit, onCreateChild }: TagRowPr
     run();
   };
 
-  const remove = () => {
-    // While the first request runs, another press neither asks nor sends.
-    if (deleting) return;
-    if (!window.confirm(`Delete "${tag.name}"? This will also delete all sub-channels.`)) return;
-    deleteTag.mutate(tag.id);
-  };
+  // While the first request runs, another press neither asks nor sends.
+  const remove = () =>
+    guard.run(() => {
+      if (!confirmFirst(`Delete "${tag.name}"? This will also delete all sub-channels.`)) return;
+      return deleteTag.mutateAsync(tag.id);
+    });
 
   return (
     <div

@@ -3,12 +3,13 @@
 import { useEffect, useRef } from "react";
 
 import { useFocusModeOptional, type FocusModeValue } from "@/components/focus/focus-mode-context";
+import { useTimezone } from "@/lib/dates/timezone";
 import { getWindowLabel, type UnlistenFn } from "@/lib/bridge";
 import { BridgeEvents, emit, listenEvent, type EventOrigin } from "@/lib/bridge/events";
 import { useCreateTask } from "@/lib/queries/tasks";
 import type { Task, TaskCreate } from "@/lib/types";
 
-import { failureText, MAIN_WINDOW_SIGNED_OUT, readCreateTaskPayload, type TaskCreatedPayload } from "./quick-add-task";
+import { failureText, forService, MAIN_WINDOW_SIGNED_OUT, readCreateTaskPayload, type TaskCreatedPayload } from "./quick-add-task";
 
 // The main window creates the tasks typed in the quick-add panel. The listener is installed
 // once per page and outlives the dashboard frame that installed it (the flags live on the
@@ -106,10 +107,13 @@ function installListener(): void {
 export function useCreateTaskHandler({ enabled, signedIn }: { enabled: boolean; signedIn: boolean }) {
   const create = useCreateTask();
   const focusMode = useFocusModeOptional();
+  const zone = useTimezone();
   const createRef = useRef(create);
   const focusRef = useRef(focusMode);
+  const zoneRef = useRef(zone);
   createRef.current = create;
   focusRef.current = focusMode;
+  zoneRef.current = zone;
 
   useEffect(() => {
     if (enabled) installListener();
@@ -118,7 +122,8 @@ export function useCreateTaskHandler({ enabled, signedIn }: { enabled: boolean; 
   useEffect(() => {
     if (!enabled || !signedIn) return;
     const frame: MountedFrame = {
-      create: (task) => createRef.current.mutateAsync(task),
+      // The panel names a day; it is posted as that day's start in the user's zone.
+      create: (task) => createRef.current.mutateAsync(forService(task, zoneRef.current)),
       focusMode: () => focusRef.current,
     };
     mountedFrame = frame;

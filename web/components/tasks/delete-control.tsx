@@ -2,12 +2,13 @@
 
 import { Loader2, Trash2 } from "lucide-react";
 import { Button } from "@/components/ui/button";
+import { PressShield } from "@/components/ui/press-guard";
 
 export interface DeleteControlProps {
   confirming: boolean;
   onConfirmingChange: (confirming: boolean) => void;
-  /** "Oui". */
-  onDelete: () => void;
+  /** "Oui"; the promise it returns keeps the button taken until the delete has settled. */
+  onDelete: () => unknown;
   deleting: boolean;
   /** Also disables the trash (a save is running). */
   disabled?: boolean;
@@ -32,15 +33,22 @@ export function DeleteControl({ confirming, onConfirmingChange, onDelete, deleti
     );
   }
   return (
-    <div className="flex items-center gap-1 rounded-md border bg-background px-2 py-1 shadow-lg">
+    // Drawn where the trash was: the second press of a double click on the trash is not a "Oui".
+    <PressShield className="flex items-center gap-1 rounded-md border bg-background px-2 py-1 shadow-lg">
       <span className="px-1 text-sm">Supprimer ?</span>
-      <Button variant="destructive" size="xs" disabled={deleting} onClick={onDelete}>
+      <Button
+        variant="destructive"
+        size="xs"
+        disabled={deleting}
+        onPress={onDelete}
+        pendingChildren={<><Loader2 className="h-3.5 w-3.5 animate-spin" aria-hidden />Oui</>}
+      >
         {deleting && <Loader2 className="h-3.5 w-3.5 animate-spin" aria-hidden />}
         Oui
       </Button>
       <Button variant="ghost" size="xs" disabled={deleting} onClick={() => onConfirmingChange(false)}>
         Non
       </Button>
-    </div>
+    </PressShield>
   );
 }

@@ -6,7 +6,8 @@ import { pointerOutsideOfPreview } from "@atlaskit/pragmatic-drag-and-drop/eleme
 import { setCustomNativeDragPreview } from "@atlaskit/pragmatic-drag-and-drop/element/set-custom-native-drag-preview";
 
 import { isTemporaryId } from "@/lib/queries/write";
-import { taskDragData, type TaskDragSource } from "@/lib/tasks/drag-data";
+import { readMovableTaskDrag, taskDragData, type TaskDragSource } from "@/lib/tasks/drag-data";
+import type { Task } from "@/lib/types";
 import { cn } from "@/lib/utils";
 import { TaskCard, type TaskCardProps } from "./task-card";
 
@@ -14,6 +15,11 @@ export interface DraggableTaskCardProps extends TaskCardProps {
   /** Where the drag starts, when not on a board ("backlog"). */
   dragSource?: TaskDragSource;
 }
+
+/** The key of a task in the windowed lists. */
+export const taskListKey = (task: Task): string => task.id;
+/** The list key of the task a drag carries, so that its card stays mounted while it is dragged. */
+export const draggedTaskKey = (data: Record<string | symbol, unknown>): string | null => readMovableTaskDrag(data)?.taskId ?? null;
 
 const PREVIEW_CLASSES =
   "max-w-[20rem] rounded-lg border border-primary bg-card p-3 text-card-foreground shadow-lg";

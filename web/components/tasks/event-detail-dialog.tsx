@@ -9,7 +9,8 @@ import { Badge } from "@/components/ui/badge";
 import { Button } from "@/components/ui/button";
 import { ExpandableDialog } from "@/components/ui/expandable-dialog";
 import { RichTextEditor } from "@/components/ui/rich-text-editor";
-import { parseInstant } from "@/lib/dates/day";
+import { useTimezone } from "@/lib/dates/timezone";
+import { dayFromKey, dayKeyInZone, dayStartInZone, parseInstant } from "@/lib/dates/day";
 import { useDeleteCalendarEvent, useUpdateCalendarEvent } from "@/lib/queries/calendar-events";
 import { useCreateTaskSeries, type TaskSeriesScope } from "@/lib/queries/task-series";
 import { useCreateTask } from "@/lib/queries/tasks";
@@ -55,18 +56,27 @@ export const ADD_SERIES_QUESTION: ChooseRequest = {
   ],
 };
 
-/** The task an event turns into with "Add to Tasks". */
-export function taskFromEvent(event: CalendarEvent): TaskCreate {
+/** The day an all-day event was stored for: the UTC day of its start. */
+const allDayKey = (event: Pick<CalendarEvent, "startTime">) => dayKeyInZone(event.startTime, "UTC");
+
+/**
+ * The task an event turns into with "Add to Tasks": scheduled at the event's start, or, for an
+ * all-day event, at the start of its own day in the user's zone (its stored UTC midnight is the
+ * day before west of Greenwich).
+ */
+export function taskFromEvent(event: CalendarEvent, zone: string): TaskCreate {
+  const allDay = event.isAllDay ? allDayKey(event) : null;
   return {
     title: event.title,
     ...(event.description ? { description: event.description } : {}),
-    scheduledDate: parseInstant(event.startTime).toISOString(),
+    scheduledDate: allDay ? dayStartInZone(allDay, zone) : parseInstant(event.startTime).toISOString(),
     duration: eventTaskDuration(event),
   };
 }
 
 /** One calendar event: its times and description, deletion of the program's own, and "Add to Tasks". */
 export function EventDetailDialog({ event, open, onOpenChange, onEventUpdated, onEventDeleted }: EventDetailDialogProps) {
+  const zone = useTimezone();
   const [current, setCurrent] = React.useState(event);
   const [detailsShown, setDetailsShown] = React.useState(true);
   const [confirming, setConfirming] = React.useState(false);
@@ -98,8 +108,8 @@ export function EventDetailDialog({ event, open, onOpenChange, onEventUpdated, o
 
   const close = () => onOpenChange(false);
 
-  const link = (taskId: string) => {
-    linkEvent.mutate(
+  const link = (taskId: string) =>
+    linkEvent.mutateAsync(
       { id: shown.id, taskId },
       {
         onSuccess: (answer) => {
@@ -113,39 +123,29 @@ export function EventDetailDialog({ event, open, onOpenChange, onEventUpdated, o
         onError: () => toast.error("Failed to link event to task", { description: SUPPORT_HINT }),
       },
     );
-  };
 
-  const addSingle = () => {
+  const addSingle = async () => {
     const made = createdTask.current;
-    if (made && made.eventId === shown.id) {
-      link(made.taskId);
-      return;
-    }
-    createTask.mutate(taskFromEvent(shown), {
-      onSuccess: (task) => {
-        if (!task?.id) return;
-        createdTask.current = { eventId: shown.id, taskId: task.id };
-        link(task.id);
-      },
+    if (made && made.eventId === shown.id) return link(made.taskId);
+    const task = await createTask.mutateAsync(taskFromEvent(shown, zone), {
       onError: () => toast.error("Failed to create task", { description: SUPPORT_HINT }),
     });
+    if (!task?.id) return;
+    createdTask.current = { eventId: shown.id, taskId: task.id };
+    return link(task.id);
   };
 
   const addToTasks = async () => {
-    if (adding) return;
-    if (!recurring) {
-      addSingle();
-      return;
-    }
+    if (!recurring) return addSingle();
     const choice = await choose(ADD_SERIES_QUESTION);
-    if (choice === "single") addSingle();
-    else if (choice === "following" || choice === "all") {
-      createSeries.mutate({ eventId: shown.id, scope: choice as TaskSeriesScope }, { onSuccess: close });
+    if (choice === "single") return addSingle();
+    if (choice === "following" || choice === "all") {
+      return createSeries.mutateAsync({ eventId: shown.id, scope: choice as TaskSeriesScope }, { onSuccess: close });
     }
   };
 
   const remove = () =>
-    deleteEvent.mutate(shown.id, {
+    deleteEvent.mutateAsync(shown.id, {
       onSuccess: () => {
         setConfirming(false);
         onEventDeleted?.();
@@ -164,7 +164,7 @@ export function EventDetailDialog({ event, open, onOpenChange, onEventUpdated, o
         />
       )}
       {!linked && (
-        <Button size="sm" className="shadow-lg" disabled={adding} onClick={() => void addToTasks()}>
+        <Button size="sm" className="shadow-lg" disabled={adding} onPress={addToTasks}>
           {adding ? <Loader2 className="h-4 w-4 animate-spin" aria-hidden /> : <Plus className="h-4 w-4" aria-hidden />}
           Add to Tasks
         </Button>
@@ -217,7 +217,9 @@ export function EventDetailDialog({ event, open, onOpenChange, onEventUpdated, o
             </>
           )}
         </div>
-        <p className="text-sm text-muted-foreground">{format(start, "EEEE, MMMM d, yyyy")}</p>
+        <p className="text-sm text-muted-foreground">
+          {format((shown.isAllDay && dayFromKey(allDayKey(shown))) || start, "EEEE, MMMM d, yyyy")}
+        </p>
         {shown.description && (
           <div className="space-y-1">
             <h3 className="text-xs font-medium uppercase tracking-wide text-muted-foreground">Description</h3>

@@ -23,6 +23,7 @@ import type { ExternalItemDetail, Task } from "@/lib/types";
 import { cn } from "@/lib/utils";
 
 import { findTaskConnection } from "./task-form";
+import { loadFailed } from "@/lib/query/load-state";
 
 const MAX_PROPERTIES = 6;
 
@@ -62,7 +63,7 @@ export function ExternalItemPanel({ task }: ExternalItemPanelProps) {
         </Button>
       </div>
     );
-  } else if (connections.isError) {
+  } else if (loadFailed(connections)) {
     body = <LoadFailure className="py-2" message="Couldn't load your connections." onRetry={() => connections.refetch()} retrying={connections.isFetching} />;
   } else if (!connection && !connections.isPending) {
     body = (
@@ -77,7 +78,7 @@ export function ExternalItemPanel({ task }: ExternalItemPanelProps) {
         <div className="h-3 w-1/2 animate-pulse rounded bg-muted" />
       </div>
     );
-  } else if (detail.isError || !item) {
+  } else if (!item) {
     body = (
       <p className="text-sm text-muted-foreground">
         Couldn&apos;t load the {provider.itemNoun} — it may have been deleted or moved.
@@ -116,8 +117,8 @@ export function ExternalItemPanel({ task }: ExternalItemPanelProps) {
             Not synced to {provider.title}
           </div>
           <p className="break-words">{task.externalSyncError}</p>
-          <Button variant="outline" size="xs" className="h-6" disabled={retry.isPending} onClick={() => retry.mutate(task.id)}>
-            {retry.isPending ? "Retrying…" : "Retry"}
+          <Button variant="outline" size="xs" className="h-6" onPress={() => retry.mutateAsync(task.id)} pendingChildren="Retrying…">
+            Retry
           </Button>
         </div>
       )}
@@ -153,6 +154,8 @@ function shortDay(value: string | null | undefined): string | null {
   const day = parseISO(value);
   return isValid(day) ? format(day, "MMM d") : null;
 }
+
+const makeInert = (element: HTMLElement | null) => element?.setAttribute("inert", "");
 
 function ItemFacts({ item }: { item: ExternalItemDetail }) {
   const [unfolded, setUnfolded] = React.useState(false);
@@ -206,9 +209,17 @@ function ItemFacts({ item }: { item: ExternalItemDetail }) {
             <button
               type="button"
               className="line-clamp-2 w-full text-left text-sm text-muted-foreground hover:text-foreground"
+              aria-label={hasAdf ? "Show full description" : undefined}
               onClick={() => setUnfolded(true)}
             >
-              {item.descriptionText}
+              {hasAdf ? (
+                // The document's first lines; its links are not live while folded, the press unfolds.
+                <span ref={makeInert} className="pointer-events-none">
+                  <AdfDocument doc={item.descriptionAdf} className="text-muted-foreground" />
+                </span>
+              ) : (
+                item.descriptionText
+              )}
             </button>
           </SimpleTooltip>
         ))}

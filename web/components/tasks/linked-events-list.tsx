@@ -28,7 +28,7 @@ export function LinkedEventsList({ taskId, events, onTaskUpdated }: LinkedEvents
 
   const remove = (id: string) => {
     setDeletingId(id);
-    deleteEvent.mutate(id, {
+    return deleteEvent.mutateAsync(id, {
       onSuccess: () => onTaskUpdated?.(),
       onSettled: () => setDeletingId(null),
     });
@@ -70,7 +70,7 @@ export function LinkedEventsList({ taskId, events, onTaskUpdated }: LinkedEvents
                     size="xs"
                     className="h-6 w-6 p-0 text-destructive hover:text-destructive"
                     aria-label="Delete event"
-                    onClick={() => remove(event.id)}
+                    onPress={() => remove(event.id)}
                   >
                     <Trash2 className="h-3.5 w-3.5" aria-hidden />
                   </Button>

@@ -5,7 +5,9 @@ import { Play, Plus, Timer } from "lucide-react";
 
 import { useFocusModeOptional } from "@/components/focus/focus-mode-context";
 import { useQuickAddTask } from "@/components/layout/quick-add-provider";
+import { useTimezone } from "@/lib/dates/timezone";
 import { Button } from "@/components/ui/button";
+import { usePressGuard } from "@/components/ui/press-guard";
 import { DatePicker } from "@/components/ui/date-picker";
 import { ExpandableDialog } from "@/components/ui/expandable-dialog";
 import { Label } from "@/components/ui/label";
@@ -23,6 +25,7 @@ import { cn } from "@/lib/utils";
 
 import {
   buildNewTask,
+  forService,
   defaultContext,
   DURATION_OPTIONS,
   EMPTY_FORM,
@@ -35,6 +38,8 @@ import {
   type QuickAddForm,
 } from "./quick-add-task";
 import { TagSelector } from "./tag-selector";
+import { useKeptDraft } from "@/lib/writes/use-kept-draft";
+
 import { TaskTitleInput } from "./task-title-input";
 
 export interface QuickAddDialogProps {
@@ -69,6 +74,7 @@ function Key({ children }: { children: React.ReactNode }) {
 export function QuickAddDialog({ onTaskCreated, hideButton = false, hideHints = false, disableDatePickerPortal = false }: QuickAddDialogProps) {
   const { isOpen, prefilledDate, startFocus, openQuickAdd, closeQuickAdd } = useQuickAddTask();
   const focusMode = useFocusModeOptional();
+  const zone = useTimezone();
   const [isPanel] = React.useState(isQuickAddPanel);
   // Only the main window runs focus mode: the panel asks it for the timer, the dashboard
   // offers the focus form only while its focus mode is there.
@@ -82,22 +88,35 @@ export function QuickAddDialog({ onTaskCreated, hideButton = false, hideHints = 
   const tags = useTags();
 
   // The panel's wait for the main window: set when "create-task" goes out, cleared by the answer
-  // (or by giving up). The ref answers at once, before React has drawn the new state.
+  // (or by giving up), which also gives the press guard back.
+  const guard = usePressGuard();
   const [waiting, setWaitingState] = React.useState(false);
-  const waitingRef = React.useRef(false);
   const waitTimer = React.useRef<number | null>(null);
-  const creatingRef = React.useRef(false);
+  const waitEnded = React.useRef<(() => void) | null>(null);
   const setWaiting = React.useCallback((next: boolean) => {
-    waitingRef.current = next;
     setWaitingState(next);
     if (waitTimer.current !== null) window.clearTimeout(waitTimer.current);
     waitTimer.current = null;
+    if (!next) {
+      waitEnded.current?.();
+      waitEnded.current = null;
+    }
   }, []);
   React.useEffect(() => () => {
     if (waitTimer.current !== null) window.clearTimeout(waitTimer.current);
   }, []);
 
-  const busy = waiting || create.isPending;
+  const busy = waiting || guard.pending;
+
+  // What was typed, kept if the session ends before the task is created (the panel hands
+  // its text to the main window, which keeps its own).
+  useKeptDraft<string>({
+    id: "quick-add",
+    label: "Quick add",
+    enabled: isOpen && !isPanel,
+    unsaved: form.title.trim() === "" ? null : form.title,
+    restore: (title) => update({ title }),
+  });
 
   React.useEffect(() => {
     if (isOpen && prefilledDate) update({ dateMode: true, pickedDate: prefilledDate });
@@ -138,16 +157,14 @@ export function QuickAddDialog({ onTaskCreated, hideButton = false, hideHints = 
   );
   useListener(isPanel ? listenAnswers : null);
 
-  const submit = () => {
-    if (form.title.trim() === "") return;
-    if (waitingRef.current || creatingRef.current) {
-      console.log("[quick-add] Already submitting, ignoring");
-      return;
-    }
-    const task = buildNewTask(form, focusForm);
+  const send = () => {
+    const task = buildNewTask(form, focusForm, zone);
 
     if (isPanel) {
       console.log("[quick-add] Emitting CREATE_TASK event");
+      const ended = new Promise<void>((resolve) => {
+        waitEnded.current = resolve;
+      });
       setWaiting(true);
       // The main window may not be there to answer: give up after a while, keeping the text.
       waitTimer.current = window.setTimeout(() => {
@@ -156,20 +173,21 @@ export function QuickAddDialog({ onTaskCreated, hideButton = false, hideHints = 
       }, MAIN_WINDOW_ANSWER_TIMEOUT_MS);
       const payload: CreateTaskPayload = { ...task, startFocus: focusForm };
       void emit(BridgeEvents.CREATE_TASK, payload);
-      return;
+      return ended;
     }
 
-    creatingRef.current = true;
     const focusAfter = focusForm ? focusMode : null;
-    create.mutate(task, {
+    return create.mutateAsync(forService(task, zone), {
       onSuccess: (created) => {
         finishRef.current();
         if (focusAfter && created?.id) focusAfter.enterFocus(created.id, { startTimer: true });
       },
-      onSettled: () => {
-        creatingRef.current = false;
-      },
     });
+  };
+
+  const submit = () => {
+    if (form.title.trim() === "") return;
+    if (!guard.run(send)) console.log("[quick-add] Already submitting, ignoring");
   };
 
   const onTitleKeyDown = (event: React.KeyboardEvent<HTMLInputElement>) => {

@@ -6,6 +6,7 @@ import {
   buildNewTask,
   defaultContext,
   EMPTY_FORM,
+  forService,
   readCreateTaskPayload,
   readTaskCreatedPayload,
   type QuickAddForm,
@@ -15,33 +16,50 @@ const tag = (id: string, extra: Partial<Tag> = {}): Tag => ({
   id, name: id, color: "#112233", isPersonal: false, isDefault: false, parentId: null, ...extra,
 });
 
+const PARIS = "Europe/Paris";
+
 const form = (change: Partial<QuickAddForm>): QuickAddForm => ({ ...EMPTY_FORM, title: "  Write report ", ...change });
 
 describe("the task quick add builds", () => {
   it("plain form: the horizon, or the picked day as its own yyyy-MM-dd in any zone", () => {
-    expect(buildNewTask(form({ description: " <p>notes</p> ", tag: tag("work") }), false)).toEqual({
+    expect(buildNewTask(form({ description: " <p>notes</p> ", tag: tag("work") }), false, PARIS)).toEqual({
       title: "Write report", description: "<p>notes</p>", deadlineType: "next_3_days", duration: 30, tagId: "work",
     });
     // 12 May at local midnight: the text is the day the user clicked, not the UTC day of that instant.
     const picked = new Date(2026, 4, 12);
-    expect(buildNewTask(form({ dateMode: true, pickedDate: picked, duration: "90" }), false)).toEqual({
+    expect(buildNewTask(form({ dateMode: true, pickedDate: picked, duration: "90" }), false, PARIS)).toEqual({
       title: "Write report", scheduledDate: "2026-05-12", duration: 90, tagId: null,
     });
     // Date mode with no day picked sends neither a day nor a horizon.
-    expect(buildNewTask(form({ dateMode: true }), false)).toEqual({ title: "Write report", duration: 30, tagId: null });
+    expect(buildNewTask(form({ dateMode: true }), false, PARIS)).toEqual({ title: "Write report", duration: 30, tagId: null });
   });
 
   it("counts an empty editor as no description", () => {
     for (const description of ["", "   ", "<p></p>", "<p> </p><p></p>"]) {
-      expect(buildNewTask(form({ description }), false)).not.toHaveProperty("description");
+      expect(buildNewTask(form({ description }), false, PARIS)).not.toHaveProperty("description");
     }
   });
 
-  it("focus form: today, without description or horizon", () => {
-    const today = new Date(2026, 11, 31, 23, 30);
-    expect(buildNewTask(form({ description: "<p>x</p>", horizon: "next_week", tag: tag("t") }), true, today)).toEqual({
-      title: "Write report", scheduledDate: "2026-12-31", duration: 30, tagId: "t",
+  it.each([
+    // The user's today, whatever the machine's calendar says at that moment.
+    ["Paris at 23:30", "2026-12-31T22:30:00Z", PARIS, "2026-12-31"],
+    ["Paris at 00:30", "2026-12-31T23:30:00Z", PARIS, "2027-01-01"],
+    ["Honolulu, a day behind UTC", "2027-01-01T05:00:00Z", "Pacific/Honolulu", "2026-12-31"],
+    ["Kiritimati, a day ahead of UTC", "2026-12-31T12:00:00Z", "Pacific/Kiritimati", "2027-01-01"],
+  ])("focus form: the user's today (%s), without description or horizon", (_name, now, zone, day) => {
+    expect(buildNewTask(form({ description: "<p>x</p>", horizon: "next_week", tag: tag("t") }), true, zone, new Date(now))).toEqual({
+      title: "Write report", scheduledDate: day, duration: 30, tagId: "t",
     });
+  });
+
+  it.each([
+    ["Paris in winter", PARIS, "2026-12-17T00:00:00+01:00"],
+    ["Kathmandu", "Asia/Kathmandu", "2026-12-17T00:00:00+05:45"],
+    ["Honolulu", "Pacific/Honolulu", "2026-12-17T00:00:00-10:00"],
+  ])("posts a day as its start in the user's zone (%s), and leaves anything else alone", (_name, zone, posted) => {
+    const task = { title: "Call", duration: 30, tagId: null, scheduledDate: "2026-12-17" };
+    expect(forService(task, zone)).toEqual({ ...task, scheduledDate: posted });
+    expect(forService({ title: "Call", deadlineType: "next_week" }, zone)).toEqual({ title: "Call", deadlineType: "next_week" });
   });
 
   it("takes the first top-level default tag as the default context", () => {

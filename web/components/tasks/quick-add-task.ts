@@ -1,4 +1,4 @@
-import { format, isMatch, isValid, parse } from "date-fns";
+import { dayFromKey, dayKey, dayStartInZone, todayKeyInZone } from "@/lib/dates/day";
 
 import { deadlineBucketLabels } from "@/lib/tasks/rules";
 import type { Horizon, Tag, TaskCreate } from "@/lib/types";
@@ -45,11 +45,9 @@ export const EMPTY_FORM: QuickAddForm = {
   tag: null,
 };
 
-const DAY_PATTERN = "yyyy-MM-dd";
-
-/** The machine-local "yyyy-MM-dd" of a date: the day the user picked, as a day, never an instant. */
+/** The "yyyy-MM-dd" of a picked calendar day: the day the user picked, as a day, never an instant. */
 export function dayText(date: Date): string {
-  return format(date, DAY_PATTERN);
+  return dayKey(date);
 }
 
 // The editor answers an empty paragraph for an empty text.
@@ -59,11 +57,15 @@ function descriptionText(html: string): string | null {
   return trimmed;
 }
 
-/** The new task of the form: plain, or in the focus form (scheduled on `today`, no description, no horizon). */
-export function buildNewTask(form: QuickAddForm, focusForm: boolean, today: Date = new Date()): TaskCreate {
+/**
+ * The new task of the form: plain, or in the focus form (scheduled on the user's today, no
+ * description, no horizon). Its day is a "yyyy-MM-dd" text, as the panel hands it to the
+ * main window; `forService` turns it into what is posted.
+ */
+export function buildNewTask(form: QuickAddForm, focusForm: boolean, zone: string, now: Date = new Date()): TaskCreate {
   const task: TaskCreate = { title: form.title.trim() };
   if (focusForm) {
-    task.scheduledDate = dayText(today);
+    task.scheduledDate = todayKeyInZone(zone, now);
   } else {
     const description = descriptionText(form.description);
     if (description !== null) task.description = description;
@@ -73,6 +75,16 @@ export function buildNewTask(form: QuickAddForm, focusForm: boolean, today: Date
   task.duration = Number.parseInt(form.duration, 10);
   task.tagId = form.tag?.id ?? null;
   return task;
+}
+
+/**
+ * The task as it is posted: a "yyyy-MM-dd" day becomes the start of that day in the user's
+ * zone, written with its offset, so that the service stores the user's day whatever zone
+ * it would read a bare day in.
+ */
+export function forService(task: TaskCreate, zone: string): TaskCreate {
+  if (typeof task.scheduledDate !== "string" || !isDayText(task.scheduledDate)) return task;
+  return { ...task, scheduledDate: dayStartInZone(task.scheduledDate, zone) };
 }
 
 /** The default context: the first top-level tag marked as default. */
@@ -86,12 +98,7 @@ export type TaskCreatedPayload = { success: true } | { success: false; error: st
 
 /** "yyyy-MM-dd" of a real calendar day. */
 export function isDayText(value: unknown): value is string {
-  return (
-    typeof value === "string" &&
-    /^\d{4}-\d{2}-\d{2}$/.test(value) &&
-    isMatch(value, DAY_PATTERN) &&
-    isValid(parse(value, DAY_PATTERN, new Date(2000, 0, 1)))
-  );
+  return typeof value === "string" && dayFromKey(value) !== null;
 }
 
 function isHorizon(value: unknown): value is Horizon {

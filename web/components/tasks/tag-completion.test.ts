@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from "vitest";
 import type { Tag } from "@/lib/types";
 import { flattenTags, resolveTagPick, stripTagTrigger, tagCandidates, tagTriggerQuery } from "./tag-completion";
@@ -88,9 +89,9 @@ describe("resolveTagPick", () => {
     ["no-tag", { kind: "no-tag" }],
     ["manage-tags", { kind: "manage" }],
     ["health", { kind: "tag", tag: rows[4].tag }],
-    // Picked from a list that no longer holds it: not "no tag", which would clear the task's tag.
-    ["deleted-meanwhile", { kind: "stale" }],
-    ["", { kind: "stale" }],
+    // Picked from a list that no longer holds it (deleted meanwhile): the task is left without a tag.
+    ["deleted-meanwhile", { kind: "no-tag" }],
+    ["", { kind: "no-tag" }],
   ])("%j", (value, pick) => {
     expect(resolveTagPick(value, rows)).toEqual(pick);
   });

@@ -62,14 +62,16 @@ export const MANAGE_TAGS_VALUE = "manage-tags";
 export type TagPick =
   | { kind: "tag"; tag: Tag }
   | { kind: "no-tag" }
-  | { kind: "manage" }
-  /** A tag the list no longer holds (picked from a list that went stale): nothing changes. */
-  | { kind: "stale" };
+  | { kind: "manage" };
 
-/** What choosing `value` in the drop-down does, judged against the list as it is now. */
+/**
+ * What choosing `value` in the drop-down does, judged against the list as it is now. A tag the list
+ * no longer holds (deleted while the menu was open) leaves the task without a tag: the old tag is
+ * never kept by a pick the user made.
+ */
 export function resolveTagPick(value: string, rows: readonly TagRow[]): TagPick {
   if (value === NO_TAG_VALUE) return { kind: "no-tag" };
   if (value === MANAGE_TAGS_VALUE) return { kind: "manage" };
   const row = rows.find((candidate) => candidate.tag.id === value);
-  return row ? { kind: "tag", tag: row.tag } : { kind: "stale" };
+  return row ? { kind: "tag", tag: row.tag } : { kind: "no-tag" };
 }

@@ -97,7 +97,6 @@ export function TagSelector({
     if (pick.kind === "no-tag") onSelectTag(null);
     else if (pick.kind === "tag") onSelectTag(pick.tag);
     else if (pick.kind === "manage") manageTags();
-    // "stale": the tag left the list meanwhile; the task keeps the tag it has.
   };
 
   const itemText = size === "small" ? "text-xs" : "text-sm";

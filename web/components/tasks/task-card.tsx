@@ -7,10 +7,11 @@ import { AlertTriangle, Calendar, Crown, ExternalLink, Pause, Play, Repeat, Rota
 import { useFocusModeOptional, type FocusModeValue } from "@/components/focus/focus-mode-context";
 import { TrackedTime } from "@/components/focus/tracked-time";
 import { INTEGRATION_PROVIDERS, isIntegrationProviderId } from "@/components/integrations/providers";
-import { useTimezone } from "@/components/layout/timezone-provider";
+import { useTimezone } from "@/lib/dates/timezone";
 import { AnimatedCheckbox } from "@/components/ui/animated-checkbox";
 import { Badge } from "@/components/ui/badge";
 import { Card } from "@/components/ui/card";
+import { usePressGuard } from "@/components/ui/press-guard";
 import { SimpleTooltip } from "@/components/ui/tooltip";
 import { followExternalLink, safeExternalHref } from "@/lib/external-links";
 import { formatPlannedDuration, formatTrackedSeconds, plannedMinutes, taskDatePart, type LabelTone } from "@/lib/tasks/card-labels";
@@ -43,13 +44,17 @@ const TONE_CLASSES: Record<LabelTone, string> = {
   plain: "text-muted-foreground",
 };
 
-// A card out of sight is neither laid out nor painted (content-visibility), and the browser
-// keeps its place with these heights until it has drawn it once (then with the height it
-// had): the padding and border, the title row, the description line and the bottom row.
-// Without it a board of a few hundred cards spends most of every frame on the ones that are
-// scrolled away, whenever one card moves or lifts under the pointer.
+// The height of a card before it is drawn: the padding and border, the title row, the
+// description line and the bottom row. The windowed lists place the cards they have not
+// measured yet with it, and a card of their margin out of sight is neither laid out nor
+// painted (content-visibility), keeping this height until it has been drawn once (then the
+// height it had).
 const CARD_HEIGHT = 74;
 const CARD_HEIGHT_WITH_DESCRIPTION = 94;
+
+export function estimatedCardHeight(task: Task): number {
+  return task.description ? CARD_HEIGHT_WITH_DESCRIPTION : CARD_HEIGHT;
+}
 
 // The controls that are drawn again when the card is visited (see useVisited), named so
 // that a keyboard focus that landed on one can be handed to its successor.
@@ -281,6 +286,8 @@ export const TaskCard = React.memo(function TaskCard({ task, onToggleComplete, o
   const running = focused && focus.isRunning;
   const showFocusButton = focus !== null && !done;
   const hover = useHoverReport(focus, task.id);
+  // The two presses of a double click on the box are one tick, not a tick and its undo.
+  const tickGuard = usePressGuard();
   const ref = React.useRef<HTMLDivElement>(null);
   const { visited, onPointerEnter: visit, onFocus } = useVisited(ref);
 
@@ -314,7 +321,7 @@ export const TaskCard = React.memo(function TaskCard({ task, onToggleComplete, o
       <span {...CONTROL} onClick={stop} className="mt-px inline-flex">
         <AnimatedCheckbox
           checked={done}
-          onChange={(checked) => onToggleComplete(task.id, checked)}
+          onChange={(checked) => tickGuard.run(() => onToggleComplete(task.id, checked))}
           className="h-5 w-5"
           aria-label={done ? `Mark "${task.title}" as not done` : `Complete "${task.title}"`}
         />

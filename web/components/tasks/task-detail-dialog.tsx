@@ -5,7 +5,7 @@ import { Expand, Loader2, Pause, Play, Repeat, RotateCcw } from "lucide-react";
 
 import { useFocusModeOptional } from "@/components/focus/focus-mode-context";
 import { useAlert } from "@/components/layout/alert-provider";
-import { useTimezone } from "@/components/layout/timezone-provider";
+import { useTimezone } from "@/lib/dates/timezone";
 import { Button } from "@/components/ui/button";
 import { DatePicker } from "@/components/ui/date-picker";
 import { ExpandableDialog } from "@/components/ui/expandable-dialog";
@@ -19,12 +19,14 @@ import {
 } from "@/lib/queries/tasks";
 import type { Horizon, Task } from "@/lib/types";
 import { cn } from "@/lib/utils";
+import { useKeptDraft } from "@/lib/writes/use-kept-draft";
 
 import { DeleteControl } from "./delete-control";
 import { ExternalItemPanel } from "./external-item-panel";
 import { LinkedEventsList } from "./linked-events-list";
 import { TagSelector } from "./tag-selector";
-import { buildTaskUpdate, canSave, DURATION_OPTIONS, HORIZON_OPTIONS, loadTaskForm, type TaskForm } from "./task-form";
+import { usePressGuard } from "@/components/ui/press-guard";
+import { canSave, changedTaskFields, rebaseTaskForm, DURATION_OPTIONS, HORIZON_OPTIONS, loadTaskForm, type TaskForm } from "./task-form";
 import { TaskTitleInput } from "./task-title-input";
 
 export interface TaskDetailDialogProps {
@@ -86,10 +88,11 @@ export function TaskDetailDialog({ taskId, open, onOpenChange, onTaskUpdated, on
 
   const zone = useTimezone();
   const focus = useFocusModeOptional();
-  const { confirm } = useAlert();
-  const save = useUpdateTaskWithReschedule();
-  const tick = useUpdateTaskWithReschedule();
-  const deleteAsking = useDeleteTask();
+  const questions = useAlert();
+  const { confirm } = questions;
+  const save = useUpdateTaskWithReschedule(questions);
+  const tick = useUpdateTaskWithReschedule(questions);
+  const deleteAsking = useDeleteTask(questions);
   const deleteInline = useDeleteTaskMutation();
   const stopSeries = useStopTaskSeries();
 
@@ -97,55 +100,88 @@ export function TaskDetailDialog({ taskId, open, onOpenChange, onTaskUpdated, on
   const [detailsShown, setDetailsShown] = React.useState(true);
   const [confirmingDelete, setConfirmingDelete] = React.useState(false);
   const loadedFor = React.useRef<string | null>(null);
+  // The form as the record last gave it: what an edit is measured against.
+  const loaded = React.useRef<TaskForm | null>(null);
+  const saveGuard = usePressGuard();
+  const tickGuard = usePressGuard();
 
-  // The form is filled when the dialog opens or another task comes in; a refetched copy
-  // of the same task brings only its done state (below), so unsaved edits stay.
+  // The form is filled when the dialog opens or another task comes in. A refetched copy of the
+  // same task (another window saved it) brings its new values into the fields the user has not
+  // touched; touched ones keep the unsaved edits.
   React.useEffect(() => {
     if (!open) {
       loadedFor.current = null;
+      loaded.current = null;
       setConfirmingDelete(false);
       return;
     }
-    if (task && loadedFor.current !== task.id) {
+    if (!task) return;
+    if (loadedFor.current !== task.id || !loaded.current) {
       loadedFor.current = task.id;
-      setForm((previous) => loadTaskForm(task, zone, previous?.horizon));
+      setForm((previous) => {
+        const fresh = loadTaskForm(task, zone, previous?.horizon);
+        loaded.current = fresh;
+        return fresh;
+      });
       setDetailsShown(true);
       setConfirmingDelete(false);
+      return;
     }
+    const before = loaded.current;
+    const fresh = loadTaskForm(task, zone, before.horizon);
+    loaded.current = fresh;
+    setForm((previous) => (previous ? rebaseTaskForm(previous, before, fresh) : fresh));
   }, [open, task, zone]);
 
-  const status = task?.status;
-  React.useEffect(() => {
-    if (status === undefined) return;
-    setForm((previous) => (previous ? { ...previous, done: status === "done" } : previous));
-  }, [status]);
+  // The typed title and description, kept if the session ends before they are saved. While a
+  // save runs, the cached task already shows it (the optimistic change): what was sent stays
+  // unsaved until the service confirms it, under the title the service still holds.
+  const [sending, setSending] = React.useState<{ title: string; description: string; shownTitle: string } | null>(null);
+  const formShown = open && task !== null && form !== null && loadedFor.current === task.id;
+  const typed = !formShown || !form || !task
+    ? null
+    : sending
+      ? { title: sending.title, description: sending.description }
+      : form.title !== task.title || (form.description ?? "") !== (task.description ?? "")
+        ? { title: form.title, description: form.description }
+        : null;
+  useKeptDraft<{ title: string; description: string }>({
+    id: `task:${taskId ?? ""}`,
+    label: `Task "${sending?.shownTitle ?? task?.title ?? ""}"`,
+    enabled: formShown,
+    unsaved: typed,
+    restore: (kept) => setForm((previous) => (previous ? { ...previous, title: kept.title, description: kept.description } : previous)),
+  });
 
   if (!task || !form || loadedFor.current !== task.id) return null;
   const shownTask = task;
   const events = getTaskEvents(shownTask);
-  const saving = save.isPending;
+  const saving = saveGuard.pending;
   const deleting = deleteAsking.isPending || deleteInline.isPending;
   const change = (fields: Partial<TaskForm>) => setForm((previous) => (previous ? { ...previous, ...fields } : previous));
   const close = () => onOpenChange(false);
 
   const submit = () => {
-    const body = buildTaskUpdate(form, shownTask);
-    if (!body || saving || deleting) return;
-    save.mutate(body, {
-      onSuccess: () => {
-        close();
-        onTaskUpdated?.();
-      },
-    });
+    const body = changedTaskFields(form, loaded.current ?? form, shownTask, zone);
+    if (!body || deleting) return;
+    const done = () => {
+      close();
+      onTaskUpdated?.();
+    };
+    // Nothing changed: there is nothing to write back.
+    if (Object.keys(body).length === 1) return done();
+    setSending({ title: form.title, description: form.description, shownTitle: shownTask.title });
+    return save.mutateAsync(body, { onSuccess: done }).finally(() => setSending(null));
   };
 
-  const toggleDone = (checked: boolean) => {
-    change({ done: checked });
-    tick.mutate(
-      { id: shownTask.id, status: checked ? "done" : "" },
-      { onSuccess: () => onTaskUpdated?.(), onError: () => change({ done: !checked }) },
-    );
-  };
+  const toggleDone = (checked: boolean) =>
+    tickGuard.run(() => {
+      change({ done: checked });
+      return tick.mutateAsync(
+        { id: shownTask.id, status: checked ? "done" : "" },
+        { onSuccess: () => onTaskUpdated?.(), onError: () => change({ done: !checked }) },
+      );
+    });
 
   const trash = () => {
     if (events.length === 0) {
@@ -161,7 +197,7 @@ export function TaskDetailDialog({ taskId, open, onOpenChange, onTaskUpdated, on
   };
 
   const deleteWithoutEvents = () =>
-    deleteInline.mutate(
+    deleteInline.mutateAsync(
       { id: shownTask.id },
       {
         onSuccess: () => {
@@ -175,7 +211,7 @@ export function TaskDetailDialog({ taskId, open, onOpenChange, onTaskUpdated, on
   const stopRepeating = async () => {
     const seriesId = shownTask.seriesId;
     if (!seriesId || !(await confirm(STOP_SERIES_QUESTION))) return;
-    stopSeries.mutate(seriesId, { onSuccess: close });
+    return stopSeries.mutateAsync(seriesId, { onSuccess: close });
   };
 
   const showFocus = focus !== null && !form.done;
@@ -218,7 +254,7 @@ export function TaskDetailDialog({ taskId, open, onOpenChange, onTaskUpdated, on
           onKeyDown={(event) => {
             if (event.key !== "Enter" || event.nativeEvent.isComposing) return;
             event.preventDefault();
-            submit();
+            if (canSave(form)) saveGuard.run(submit);
           }}
         />
       }
@@ -291,8 +327,15 @@ export function TaskDetailDialog({ taskId, open, onOpenChange, onTaskUpdated, on
             deleting={deleting}
             disabled={saving}
           />
-          <Button size="sm" className="shadow-lg" disabled={!canSave(form) || saving || deleting} onClick={submit}>
-            {saving ? "Saving..." : "Save changes"}
+          <Button
+            size="sm"
+            className="shadow-lg"
+            disabled={!canSave(form) || deleting}
+            guard={saveGuard}
+            onPress={submit}
+            pendingChildren="Saving..."
+          >
+            Save changes
           </Button>
         </>
       }
@@ -323,10 +366,9 @@ export function TaskDetailDialog({ taskId, open, onOpenChange, onTaskUpdated, on
             variant="ghost"
             size="xs"
             className="ml-auto"
-            disabled={stopSeries.isPending}
-            onClick={() => void stopRepeating()}
+            onPress={stopRepeating}
+            pendingChildren={<><Loader2 className="h-3.5 w-3.5 animate-spin" aria-hidden />Arrêter la répétition</>}
           >
-            {stopSeries.isPending && <Loader2 className="h-3.5 w-3.5 animate-spin" aria-hidden />}
             Arrêter la répétition
           </Button>
         </div>

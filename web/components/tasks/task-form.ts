@@ -1,8 +1,9 @@
-import { format, isValid, parseISO } from "date-fns";
-import { formatInTimeZone } from "date-fns-tz";
+import { dayFromKey, dayInZone, dayStartInZone } from "@/lib/dates/day";
 
+import { isBlankNotes } from "@/components/focus/focus-texts";
 import type { IntegrationConnection } from "@/lib/types";
 import type { CalendarEvent, Horizon, Tag, Task, TaskStatus, TaskUpdate } from "@/lib/types";
+import { changedFields } from "@/lib/changed-fields";
 import { minutesBetween } from "@/lib/text";
 
 // The task dialog's form as plain data: loaded from a task, turned into the update that
@@ -39,24 +40,19 @@ export interface TaskForm {
   done: boolean;
   tag: Tag | null;
   dateMode: boolean;
-  /** The picked day, as a local date (midnight on the machine's calendar). */
+  /** The picked day of the user, as a calendar day. */
   date: Date | undefined;
   horizon: Horizon;
 }
 
-const DAY_ONLY = /^\d{4}-\d{2}-\d{2}$/;
-
 /**
- * The day a scheduled task sits on, as a local date: the "yyyy-MM-dd" of its scheduledDate
+ * The day a scheduled task sits on, as a calendar day: the "yyyy-MM-dd" of its scheduledDate
  * seen in the user's zone, the day the boards show it on. Reading it on the machine's clock
- * instead would move the task a day on an unchanged save from a machine west of the zone.
+ * instead would move the task a day on an unchanged save from a machine in another zone.
  */
 export function scheduledDay(scheduledDate: string | null | undefined, zone: string): Date | undefined {
   if (!scheduledDate) return undefined;
-  if (DAY_ONLY.test(scheduledDate)) return parseISO(scheduledDate);
-  const instant = parseISO(scheduledDate);
-  if (!isValid(instant)) return undefined;
-  return parseISO(formatInTimeZone(instant, zone, "yyyy-MM-dd"));
+  return dayFromKey(scheduledDate) ?? dayInZone(scheduledDate, zone) ?? undefined;
 }
 
 /** The form of a task as the dialog opens on it; a dated task keeps the horizon it had before. */
@@ -79,8 +75,11 @@ export function canSave(form: Pick<TaskForm, "title">): boolean {
   return form.title.trim() !== "";
 }
 
-/** What "Save changes" sends for the form; null when the title is empty. */
-export function buildTaskUpdate(form: TaskForm, task: Pick<Task, "id" | "status">): TaskUpdate | null {
+/**
+ * What "Save changes" sends for the form; null when the title is empty. A picked day is
+ * sent as its start in the user's zone, so the service stores the day the user picked.
+ */
+export function buildTaskUpdate(form: TaskForm, task: Pick<Task, "id" | "status">, zone: string): TaskUpdate | null {
   if (!canSave(form)) return null;
   const description = form.description.trim();
   const duration = form.duration.trim();
@@ -89,13 +88,57 @@ export function buildTaskUpdate(form: TaskForm, task: Pick<Task, "id" | "status"
   return {
     id: task.id,
     title: form.title.trim(),
-    description: description === "" ? null : description,
+    // The editor's empty document is "<p></p>": a text typed and erased is no description.
+    description: isBlankNotes(description) ? null : description,
     deadlineType: form.dateMode ? null : form.horizon,
-    scheduledDate: form.dateMode && form.date ? format(form.date, "yyyy-MM-dd") : null,
+    scheduledDate: form.dateMode && form.date ? dayStartInZone(form.date, zone) : null,
     duration: duration === "" || Number.isNaN(parsed) ? null : parsed,
     status,
     tagId: form.tag?.id ?? null,
   };
+}
+
+/**
+ * What "Save changes" sends: the task's id and only the fields whose value differs from the
+ * form as it was loaded, so that a window showing a stale copy never writes back what the user
+ * did not change. Null when the title is empty.
+ */
+export function changedTaskFields(form: TaskForm, loaded: TaskForm, task: Pick<Task, "id" | "status">, zone: string): TaskUpdate | null {
+  const now = buildTaskUpdate(form, task, zone);
+  const before = buildTaskUpdate({ ...loaded, title: loaded.title.trim() === "" ? "-" : loaded.title }, task, zone);
+  if (!now || !before) return now;
+  return { ...changedFields(now, before), id: task.id };
+}
+
+const sameDay = (a: Date | undefined, b: Date | undefined) => (a && b ? a.getTime() === b.getTime() : a === b);
+
+const FIELD_SAME: { [K in keyof TaskForm]?: (a: TaskForm[K], b: TaskForm[K]) => boolean } = {
+  tag: (a, b) => (a?.id ?? null) === (b?.id ?? null),
+  date: sameDay,
+};
+
+function sameField<K extends keyof TaskForm>(key: K, a: TaskForm[K], b: TaskForm[K]): boolean {
+  const same = FIELD_SAME[key] as ((x: TaskForm[K], y: TaskForm[K]) => boolean) | undefined;
+  return same ? same(a, b) : a === b;
+}
+
+/**
+ * The form after the record was refetched underneath it (another window saved it): every field
+ * the user has not touched since it was loaded takes the record's new value; a touched one keeps
+ * the user's. The day, the "Set date" mode and the horizon move together.
+ */
+export function rebaseTaskForm(form: TaskForm, loaded: TaskForm, fresh: TaskForm): TaskForm {
+  const next = { ...form };
+  const untouched = <K extends keyof TaskForm>(key: K) => sameField(key, form[key], loaded[key]);
+  for (const key of ["title", "description", "duration", "done", "tag"] as const) {
+    if (untouched(key)) (next as Record<string, unknown>)[key] = fresh[key];
+  }
+  if (untouched("dateMode") && untouched("date") && untouched("horizon")) {
+    next.dateMode = fresh.dateMode;
+    next.date = fresh.date;
+    next.horizon = fresh.horizon;
+  }
+  return next;
 }
 
 /** Planned minutes of a task made from an event: 30 for an all-day event, else its whole minutes, at least 1. */

@@ -58,6 +58,21 @@ describe("TaskTitleInput automatic focus", () => {
     expect(vi.getTimerCount()).toBe(0);
   });
 
+  it("stops at the user's first press: what they pressed keeps the focus", () => {
+    render(<Field />);
+    advance(60);
+    expect(field()).toHaveFocus();
+    // A press on another control (a date picker opened at once) takes the focus there.
+    const other = screen.getByRole("button", { name: "elsewhere" });
+    act(() => {
+      other.dispatchEvent(new MouseEvent("pointerdown", { bubbles: true }));
+      other.focus();
+    });
+    advance(1000);
+    expect(other).toHaveFocus();
+    expect(vi.getTimerCount()).toBe(0);
+  });
+
   it("does nothing with only one of the two set", () => {
     const { rerender } = render(<Field focusTrigger={false} />);
     advance(400);

@@ -80,7 +80,14 @@ export const TaskTitleInput = React.forwardRef<HTMLInputElement, TaskTitleInputP
   React.useEffect(() => {
     if (!autoFocus || !focusTrigger) return;
     const timers = FOCUS_RETRY_DELAYS_MS.map((delay) => window.setTimeout(() => inputRef.current?.focus(), delay));
-    return () => timers.forEach((timer) => window.clearTimeout(timer));
+    const stop = () => timers.forEach((timer) => window.clearTimeout(timer));
+    // A press of the user's ends the retries: the focus is where they put it (a date picker opened at
+    // once would otherwise close again when the title took the focus back).
+    document.addEventListener("pointerdown", stop, true);
+    return () => {
+      stop();
+      document.removeEventListener("pointerdown", stop, true);
+    };
   }, [autoFocus, focusTrigger]);
 
   // A text set from outside (a reset, a chosen tag) that no longer ends with the trigger closes the list.

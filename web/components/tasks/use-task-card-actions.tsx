@@ -2,6 +2,7 @@
 
 import * as React from "react";
 
+import { useAlert } from "@/components/layout/alert-provider";
 import { useDeleteTask, useUpdateTask, useUpdateTaskWithReschedule } from "@/lib/queries/tasks";
 import type { Task } from "@/lib/types";
 import { TaskDetailDialog } from "./task-detail-dialog";
@@ -13,9 +14,10 @@ import { TaskDetailDialog } from "./task-detail-dialog";
  */
 export function useTaskCardActions({ reschedule = false }: { reschedule?: boolean } = {}) {
   const update = useUpdateTask();
-  const rescheduling = useUpdateTaskWithReschedule();
+  const questions = useAlert();
+  const rescheduling = useUpdateTaskWithReschedule(questions);
   const write = reschedule ? rescheduling.mutate : update.mutate;
-  const remove = useDeleteTask().mutate;
+  const remove = useDeleteTask(questions).mutate;
   const [editing, setEditing] = React.useState<string | null>(null);
   const writeRef = React.useRef({ write, remove });
   writeRef.current = { write, remove };

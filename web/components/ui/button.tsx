@@ -2,6 +2,7 @@ import * as React from "react";
 import { Slot } from "@radix-ui/react-slot";
 import { cva, type VariantProps } from "class-variance-authority";
 import { cn } from "@/lib/utils";
+import { usePressGuard, type PressGuard } from "./press-guard";
 
 export const buttonVariants = cva(
   "inline-flex items-center justify-center gap-2 whitespace-nowrap rounded-md text-sm font-medium ring-offset-background transition-colors focus-visible:outline-none focus-visible:ring-2 focus-visible:ring-ring focus-visible:ring-offset-2 disabled:pointer-events-none disabled:opacity-50 [&_svg]:pointer-events-none [&_svg]:shrink-0",
@@ -31,19 +32,43 @@ export interface ButtonProps
   extends React.ButtonHTMLAttributes<HTMLButtonElement>,
     VariantProps<typeof buttonVariants> {
   asChild?: boolean;
+  /**
+   * The press that sends a request or moves a flow on. It runs once per press through the
+   * press guard; while the promise it returns has not settled the button is disabled and
+   * shows `pendingChildren`.
+   */
+  onPress?: (event: React.MouseEvent<HTMLButtonElement>) => unknown;
+  /** The guard to take, when another way of doing the same thing (Enter in a field) shares it. */
+  guard?: PressGuard;
+  /** What the button shows while its press is pending. */
+  pendingChildren?: React.ReactNode;
 }
 
 export const Button = React.forwardRef<HTMLButtonElement, ButtonProps>(
-  ({ className, variant, size, asChild = false, type, ...props }, ref) => {
+  ({ className, variant, size, asChild = false, type, onPress, guard, pendingChildren, onClick, disabled, children, ...props }, ref) => {
     const Comp = asChild ? Slot : "button";
+    const own = usePressGuard();
+    const pressGuard = guard ?? own;
+    const pending = onPress !== undefined && pressGuard.pending;
+    const click = (event: React.MouseEvent<HTMLButtonElement>) => {
+      onClick?.(event);
+      if (!onPress || event.defaultPrevented) return;
+      pressGuard.run(() => onPress(event));
+    };
     return (
       <Comp
         ref={ref}
         // A plain button must not submit the form around it by accident.
         type={asChild ? type : (type ?? "button")}
         className={cn(buttonVariants({ variant, size }), className)}
+        onClick={onClick || onPress ? click : undefined}
+        disabled={disabled || pending}
+        aria-busy={pending || undefined}
+        data-pending={pending || undefined}
         {...props}
-      />
+      >
+        {pending && pendingChildren !== undefined ? pendingChildren : children}
+      </Comp>
     );
   },
 );

@@ -3,6 +3,8 @@
 import * as React from "react";
 import { format } from "date-fns";
 import { CalendarIcon, X } from "lucide-react";
+import { useTimezone } from "@/lib/dates/timezone";
+import { todayInZone } from "@/lib/dates/day";
 import { cn } from "@/lib/utils";
 import { Button, type ButtonProps } from "./button";
 import { Calendar } from "./calendar";
@@ -35,6 +37,8 @@ export function DatePicker({
   size = "sm",
 }: DatePickerProps) {
   const [open, setOpen] = React.useState(false);
+  // The grid marks the user's today, which the machine's calendar may not be on.
+  const today = todayInZone(useTimezone());
   return (
     <div className={cn("inline-flex items-center gap-1", className)}>
       <Popover open={open} onOpenChange={setOpen}>
@@ -48,7 +52,8 @@ export function DatePicker({
           <Calendar
             mode="single"
             selected={date}
-            defaultMonth={date}
+            defaultMonth={date ?? today}
+            today={today}
             onSelect={(day) => {
               onDateChange(day);
               setOpen(false);

@@ -11,6 +11,11 @@ export const DialogTrigger = DialogPrimitive.Trigger;
 export const DialogPortal = DialogPrimitive.Portal;
 export const DialogClose = DialogPrimitive.Close;
 
+// A closed dialog fades out, and on a busy page its last frames can take a second or more to
+// come: it lets the pointer through meanwhile, so the click that follows an Escape reaches the
+// page beneath instead of the leaving overlay (over the primitive's own inline "auto").
+export const CLOSING_LAYER_CLASSES = "data-[state=closed]:!pointer-events-none";
+
 export const DialogOverlay = React.forwardRef<
   React.ElementRef<typeof DialogPrimitive.Overlay>,
   React.ComponentPropsWithoutRef<typeof DialogPrimitive.Overlay>
@@ -19,6 +24,7 @@ export const DialogOverlay = React.forwardRef<
     ref={ref}
     className={cn(
       "fixed inset-0 z-50 bg-black/20 backdrop-blur-sm data-[state=open]:animate-in data-[state=closed]:animate-out data-[state=closed]:fade-out-0 data-[state=open]:fade-in-0",
+      CLOSING_LAYER_CLASSES,
       className,
     )}
     {...props}
@@ -30,9 +36,9 @@ DialogOverlay.displayName = "DialogOverlay";
 export const LayeredContent = React.forwardRef<
   React.ElementRef<typeof DialogPrimitive.Content>,
   React.ComponentPropsWithoutRef<typeof DialogPrimitive.Content>
->(({ onEscapeKeyDown, ...props }, ref) => {
+>(({ onEscapeKeyDown, className, ...props }, ref) => {
   const escape = useLayerEscape(onEscapeKeyDown);
-  return <DialogPrimitive.Content ref={ref} onEscapeKeyDown={escape} {...props} />;
+  return <DialogPrimitive.Content ref={ref} onEscapeKeyDown={escape} className={cn(CLOSING_LAYER_CLASSES, className)} {...props} />;
 });
 LayeredContent.displayName = "LayeredContent";
 

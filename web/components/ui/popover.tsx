@@ -31,6 +31,8 @@ export interface PopoverContentProps extends React.ComponentPropsWithoutRef<type
   container?: HTMLElement | null;
 }
 
+// As with the select's menu, a popover leaves at once when it closes (no fade-out), so that the
+// key or click that follows a pick goes to the layer beneath rather than to the closing one.
 export const PopoverContent = React.forwardRef<React.ElementRef<typeof PopoverPrimitive.Content>, PopoverContentProps>(
   ({ className, align = "center", sideOffset = 4, usePortal = true, container, onEscapeKeyDown, ...props }, ref) => {
     const content = (
@@ -40,7 +42,7 @@ export const PopoverContent = React.forwardRef<React.ElementRef<typeof PopoverPr
         align={align}
         sideOffset={sideOffset}
         className={cn(
-          "z-50 w-72 rounded-md border bg-popover p-4 text-popover-foreground shadow-md outline-none data-[state=open]:animate-in data-[state=closed]:animate-out data-[state=closed]:fade-out-0 data-[state=open]:fade-in-0 data-[state=closed]:zoom-out-95 data-[state=open]:zoom-in-95 data-[side=bottom]:slide-in-from-top-2 data-[side=left]:slide-in-from-right-2 data-[side=right]:slide-in-from-left-2 data-[side=top]:slide-in-from-bottom-2",
+          "z-50 w-72 rounded-md border bg-popover p-4 text-popover-foreground shadow-md outline-none data-[state=open]:animate-in data-[state=open]:fade-in-0 data-[state=open]:zoom-in-95 data-[side=bottom]:slide-in-from-top-2 data-[side=left]:slide-in-from-right-2 data-[side=right]:slide-in-from-left-2 data-[side=top]:slide-in-from-bottom-2",
           className,
         )}
         {...props}

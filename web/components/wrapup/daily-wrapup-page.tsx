@@ -1,43 +1,54 @@
 "use client";
 
 import * as React from "react";
-import dynamic from "next/dynamic";
 import { useRouter, useSearchParams } from "next/navigation";
 import { motion } from "framer-motion";
-import { addDays, format, isToday } from "date-fns";
+import { format } from "date-fns";
 import { ArrowLeft, ArrowRight, CheckCircle2, Moon, Undo2 } from "lucide-react";
 
 import { useRightSidebar } from "@/components/layout/right-sidebar";
 import { Button } from "@/components/ui/button";
+import { Card } from "@/components/ui/card";
 import { DatePicker } from "@/components/ui/date-picker";
 import { LoadFailure } from "@/components/ui/load-failure";
 import { LoadingIndicator } from "@/components/ui/loading-indicator";
+import { OfflineNote, onDemand } from "@/components/ui/on-demand";
 import { PageHeader } from "@/components/ui/page-header";
-import { localDay } from "@/lib/dates/day";
+import { PressShield } from "@/components/ui/press-guard";
+import { dayFromKey, dayKey, todayKeyInZone } from "@/lib/dates/day";
+import { useTodayKey } from "@/lib/dates/use-today";
 import { useCalendarEvents } from "@/lib/queries/calendar-events";
 import { useDailyRitual, useSaveWrapup } from "@/lib/queries/daily-ritual";
 import { useTags } from "@/lib/queries/tags";
 import { useHighlightTask, useRolloverTasks, useTasks } from "@/lib/queries/tasks";
 import { useUserSettings } from "@/lib/queries/user-settings";
-import { useTimezone } from "@/components/layout/timezone-provider";
-import { isEmptyNotes, nextPlanningDay, notesChanged, notesToSend, rolloverIds, wrapupDay } from "@/lib/tasks/wrapup";
+import { useTimezone } from "@/lib/dates/timezone";
+import { useKeptDraft } from "@/lib/writes/use-kept-draft";
+import { isEmptyNotes, nextPlanningDayFrom, notesChanged, notesToSend, rolloverIds, wrapupDayFrom } from "@/lib/tasks/wrapup";
+import type { Task } from "@/lib/types";
+import type { TimeDistributionChartProps } from "./time-distribution-chart";
 import {
   CompletedTasksColumn, DayTimelineSummary, HighlightSummaryCard, RemainingTasksColumn, TotalTimeBar, WrapupNotes,
 } from "./wrapup-parts";
+import { loadFailed } from "@/lib/query/load-state";
 
 export type WrapupStep = "review" | "summary" | "completed";
 
 // Loaded the first time the review shows it, and only in the browser.
-const TimeDistributionChart = dynamic(() => import("./time-distribution-chart").then((m) => m.TimeDistributionChart), {
-  ssr: false,
-  loading: () => (
-    <div className="flex justify-center rounded-lg border p-6">
-      <LoadingIndicator size="sm" />
-    </div>
-  ),
-});
+const TimeDistributionChart = onDemand<TimeDistributionChartProps>(
+  () => import("./time-distribution-chart").then((m) => m.TimeDistributionChart),
+  {
+    loading: ({ offline }) => (
+      <div className="flex justify-center rounded-lg border p-6">
+        {offline ? <OfflineNote what="the chart" /> : <LoadingIndicator size="sm" />}
+      </div>
+    ),
+    failure: "Couldn't load the chart.",
+    failureClassName: "rounded-lg border",
+  },
+);
 
-/** Keeps the rest of the wrap-up on screen when the chart cannot be loaded or drawn. */
+/** Keeps the rest of the wrap-up on screen when the chart cannot be drawn. */
 class ChartBoundary extends React.Component<{ children: React.ReactNode }, { failed: boolean }> {
   state = { failed: false };
   static getDerivedStateFromError() {
@@ -48,9 +59,10 @@ class ChartBoundary extends React.Component<{ children: React.ReactNode }, { fai
   }
   render() {
     if (this.state.failed) {
+      // Drawn again in place: a reload would lose the page while the network is away.
       return (
         <div className="rounded-lg border">
-          <LoadFailure message="Couldn't load the chart." onRetry={() => window.location.reload()} />
+          <LoadFailure message="Couldn't show the chart." onRetry={() => this.setState({ failed: false })} />
         </div>
       );
     }
@@ -68,10 +80,17 @@ export function DailyWrapupPage() {
   const settings = useUserSettings();
   const mode = settings.data?.ritualMode ?? "separate";
   const dateParam = params.get("date");
-  const todayKey = localDay(new Date());
-  const day = React.useMemo(() => wrapupDay(dateParam, mode), [dateParam, mode, todayKey]);
-  const nextDay = React.useMemo(() => nextPlanningDay(mode), [mode, todayKey]);
-  const R = localDay(day);
+  // The user's today as it was when the page was opened: the wrap-up stays on the day it was
+  // opened for while it is open, and only offers to go on once the user's midnight has passed.
+  const liveToday = useTodayKey(zone);
+  const [opened, setOpened] = React.useState({ zone, today: liveToday });
+  if (opened.zone !== zone) setOpened({ zone, today: todayKeyInZone(zone) });
+  const openedToday = opened.zone === zone ? opened.today : liveToday;
+  const openedAt = React.useMemo(() => dayFromKey(openedToday) as Date, [openedToday]);
+  const day = React.useMemo(() => wrapupDayFrom(dateParam, mode, openedAt), [dateParam, mode, openedAt]);
+  const nextDay = React.useMemo(() => nextPlanningDayFrom(mode, openedAt), [mode, openedAt]);
+  const R = dayKey(day);
+  const newDayBegan = liveToday > openedToday;
 
   const tasks = useTasks();
   const tags = useTags();
@@ -84,6 +103,7 @@ export function DailyWrapupPage() {
   const { setActivePanel } = useRightSidebar();
 
   const [step, setStep] = React.useState<WrapupStep>("review");
+  const [heldHighlight, setHeldHighlight] = React.useState<{ day: string; task: Task } | null>(null);
   // The notes typed for a day; until the user types, the editor shows that day's stored notes,
   // so a day change shows the new day's notes whatever order the loads and effects come in.
   const [typed, setTyped] = React.useState<{ day: string; html: string } | null>(null);
@@ -110,7 +130,8 @@ export function DailyWrapupPage() {
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, []);
 
-  const tomorrowPlanning = () => `/daily-planning?date=${format(addDays(new Date(), 1), "yyyy-MM-dd")}`;
+  // In evening mode the planning that follows is the one of the day after the day opened for.
+  const tomorrowPlanning = () => `/daily-planning?date=${dayKey(nextDay)}`;
 
   // A day already wrapped up: the flow moves on by mode. Checked when the records or the mode
   // change, not when the user goes back to the review.
@@ -131,7 +152,19 @@ export function DailyWrapupPage() {
   const allTasks = tasks.data ?? [];
   const toRoll = rolloverIds(allTasks, day, zone);
 
+  // The typed notes, kept if the session ends before they are saved.
+  useKeptDraft<string>({
+    id: `wrapup:${R}`,
+    label: `Wrap-up notes of ${R}`,
+    enabled: ritual.isSuccess,
+    unsaved: notesChanged(notes, storedNotes) ? notes : null,
+    restore: (html) => setTyped({ day: R, html }),
+  });
+
+  // Each press runs once through the button's guard; a failure keeps the step (the hook said why).
   const continueToSummary = async () => {
+    // The summary shows the day's highlight as it stands now, though the roll-over may move it off the day.
+    setHeldHighlight(highlight.data ? { day: R, task: highlight.data } : null);
     if (toRoll.length > 0) {
       try {
         await rollover.mutateAsync({ taskIds: toRoll });
@@ -166,8 +199,36 @@ export function DailyWrapupPage() {
 
   const pickDay = (picked: Date | undefined) => {
     if (!picked) return;
-    router.push(isToday(picked) && mode !== "morning" ? "/daily-wrapup" : `/daily-wrapup?date=${format(picked, "yyyy-MM-dd")}`);
+    const key = dayKey(picked);
+    router.push(key === liveToday && mode !== "morning" ? "/daily-wrapup" : `/daily-wrapup?date=${key}`);
   };
+
+  // Past midnight: the notes typed so far are kept for the day they were typed for, then the
+  // page moves on to the new day, only when the user says so.
+  const [movingOn, setMovingOn] = React.useState(false);
+  const goOnToNewDay = async () => {
+    if (movingOn) return;
+    setMovingOn(true);
+    try {
+      if (typed && typed.day === R && notesChanged(notes, storedNotes)) await save.mutateAsync({ notes: notesToSend(notes) });
+    } catch {
+      return; // the notes stay for another try
+    } finally {
+      setMovingOn(false);
+    }
+    setOpened({ zone, today: todayKeyInZone(zone) });
+  };
+  const newDayOffer = newDayBegan && !dateParam && (
+    <Card role="status" data-testid="new-day-offer" className="mx-6 mt-2 flex items-center justify-between gap-3 px-4 py-2 text-sm">
+      <span>
+        A new day has begun. This wrap-up is still for {format(day, "MMM d")}.
+      </span>
+      <Button variant="outline" size="sm" disabled={movingOn || save.isPending} onClick={goOnToNewDay}>
+        Go on to {format(wrapupDayFrom(null, mode, dayFromKey(liveToday) as Date), "MMM d")}
+        <ArrowRight className="h-4 w-4" aria-hidden />
+      </Button>
+    </Card>
+  );
 
   const header = (
     <PageHeader
@@ -177,7 +238,7 @@ export function DailyWrapupPage() {
   );
 
   let body: React.ReactNode;
-  if (tasks.isError) {
+  if (loadFailed(tasks)) {
     body = <LoadFailure message="Couldn't load your tasks." onRetry={() => tasks.refetch()} retrying={tasks.isFetching} />;
   } else if (step === "review") {
     body = (
@@ -190,8 +251,14 @@ export function DailyWrapupPage() {
             </ChartBoundary>
           </div>
           <div className="sticky-bottom-shadow sticky bottom-0 mt-auto bg-background pt-4">
-            <Button variant="outline" className="w-full" onClick={continueToSummary} disabled={rollover.isPending || tasks.isPending}>
-              {rollover.isPending ? "Rolling over tasks..." : "Continue to summary"}
+            <Button
+              variant="outline"
+              className="w-full"
+              onPress={continueToSummary}
+              disabled={tasks.isPending}
+              pendingChildren="Rolling over tasks..."
+            >
+              Continue to summary
               <ArrowRight className="h-4 w-4" aria-hidden />
             </Button>
             {toRoll.length > 0 && (
@@ -214,14 +281,14 @@ export function DailyWrapupPage() {
     body = (
       <div className="grid min-h-0 flex-1 grid-cols-2 gap-6 px-6 py-4">
         <div className="flex min-h-0 flex-col gap-4">
-          <HighlightSummaryCard highlight={highlight.data} date={day} />
+          <HighlightSummaryCard highlight={highlight.data ?? (heldHighlight?.day === R ? heldHighlight.task : null)} date={day} />
           <WrapupNotes key={R} notes={notes} onChange={(html) => setTyped({ day: R, html })} date={day} />
           <div className="flex items-center gap-2">
             <Button variant="ghost" size="icon" aria-label="Back" onClick={() => setStep("review")}>
               <ArrowLeft className="h-4 w-4" aria-hidden />
             </Button>
-            <Button variant="outline" className="flex-1" disabled={save.isPending} onClick={completed ? finishDone : completeWrapup}>
-              {save.isPending ? "Saving..." : completed ? "Done" : <><CheckCircle2 className="h-4 w-4" aria-hidden />Complete wrap-up</>}
+            <Button variant="outline" className="flex-1" onPress={completed ? finishDone : completeWrapup} pendingChildren="Saving...">
+              {completed ? "Done" : <><CheckCircle2 className="h-4 w-4" aria-hidden />Complete wrap-up</>}
             </Button>
           </div>
         </div>
@@ -253,9 +320,13 @@ export function DailyWrapupPage() {
   }
 
   return (
-    <div data-testid="daily-wrapup" data-step={step} className="flex h-full min-h-0 flex-col">
+    <div data-testid="daily-wrapup" data-step={step} className="flex h-full min-h-0 flex-col pb-floating">
       {header}
-      {body}
+      {newDayOffer}
+      {/* A step drawn under the pointer ignores the rest of the double click that brought it. */}
+      <PressShield key={step} className="contents">
+        {body}
+      </PressShield>
     </div>
   );
 }

@@ -3,7 +3,7 @@
 import * as React from "react";
 import { Pie, PieChart, Sector, type PieSectorShapeProps } from "recharts";
 
-import { useTimezone } from "@/components/layout/timezone-provider";
+import { useTimezone } from "@/lib/dates/timezone";
 import {
   deriveTimeDistribution, formatChartMinutes, innerEmphasis, outerEmphasis, type ChartHover, type RingSegment, type TimeDistribution,
 } from "@/lib/tasks/time-distribution";
@@ -115,7 +115,7 @@ export function TimeDistributionChart({ tasks, tags, date }: TimeDistributionCha
         <h3 className="text-sm font-semibold">Time by channel</h3>
         <p className="text-xs text-muted-foreground">How is your time distributed across channels?</p>
       </div>
-      {dist.finishedCount === 0 ? (
+      {dist.totalMinutes === 0 ? (
         <p className="py-4 text-center text-sm text-muted-foreground">No completed tasks yet</p>
       ) : (
         <>

@@ -4,16 +4,19 @@ import * as React from "react";
 import { motion } from "framer-motion";
 import { dropTargetForElements } from "@atlaskit/pragmatic-drag-and-drop/element/adapter";
 import { Check, Clock, Target } from "lucide-react";
-import { format, isToday } from "date-fns";
+import { format } from "date-fns";
 
 import { DayColumn } from "@/components/boards/day-column";
 import { useQuickAddTask } from "@/components/layout/quick-add-provider";
-import { useTimezone } from "@/components/layout/timezone-provider";
-import { DraggableTaskCard } from "@/components/tasks/draggable-task-card";
+import { useTimezone } from "@/lib/dates/timezone";
+import { DraggableTaskCard, draggedTaskKey, taskListKey } from "@/components/tasks/draggable-task-card";
+import { estimatedCardHeight } from "@/components/tasks/task-card";
 import { useTaskCardActions } from "@/components/tasks/use-task-card-actions";
+import { WindowedList } from "@/components/ui/windowed-list";
 import { RichTextEditor } from "@/components/ui/rich-text-editor";
 import { AppSourceIcon, GoogleCalendarIcon } from "@/components/ui/source-icons";
-import { dayStartInZone, isSameDayInZone, parseInstant } from "@/lib/dates/day";
+import { dayStartInZone, isOnDayInZone, isTodayInZone, parseInstant } from "@/lib/dates/day";
+import { useAlert } from "@/components/layout/alert-provider";
 import { useUpdateTaskWithReschedule } from "@/lib/queries/tasks";
 import { effectiveMinutes } from "@/lib/tasks/card-labels";
 import { dayColumnData, formatDayMinutes } from "@/lib/tasks/day-columns";
@@ -35,7 +38,7 @@ export function TotalTimeBar({ tasks, date }: { tasks: readonly Task[]; date: Da
     <section data-testid="total-time-bar" className="space-y-3 rounded-lg border bg-card p-4">
       <div>
         <h3 className="text-sm font-semibold">Total time</h3>
-        <p className="text-xs text-muted-foreground">How much time did you spend on tasks {dayWordOn(date)}?</p>
+        <p className="text-xs text-muted-foreground">How much time did you spend on tasks {dayWordOn(date, zone)}?</p>
       </div>
       <div className="relative pt-8" onMouseEnter={() => setHover(true)} onMouseLeave={() => setHover(false)}>
         {hover && (
@@ -86,7 +89,7 @@ export function CompletedTasksColumn({ tasks, date }: { tasks: readonly Task[]; 
   const done = completedOnDay(tasks, date, zone);
   const { actions, dialog } = useTaskCardActions();
   const { openQuickAdd } = useQuickAddTask();
-  const day = dayColumnData(date, isToday(date), done);
+  const day = dayColumnData(date, isTodayInZone(date, zone), done);
   return (
     <section data-testid="completed-column" className="flex min-h-0 flex-col">
       <DayColumn
@@ -111,7 +114,8 @@ export function RemainingTasksColumn({ tasks, date }: { tasks: readonly Task[]; 
   const remaining = remainingOnDay(tasks, date, zone);
   const minutes = remaining.reduce((sum, t) => sum + effectiveMinutes(t), 0);
   const { actions, dialog } = useTaskCardActions({ reschedule: true });
-  const move = useUpdateTaskWithReschedule();
+  const questions = useAlert();
+  const move = useUpdateTaskWithReschedule(questions);
   const ref = React.useRef<HTMLDivElement>(null);
   const [over, setOver] = React.useState(false);
   const target = React.useRef({ date, zone, move });
@@ -140,11 +144,19 @@ export function RemainingTasksColumn({ tasks, date }: { tasks: readonly Task[]; 
       className={cn("flex min-h-0 flex-col rounded-lg p-1 transition-colors", over && "bg-primary/5 ring-2 ring-primary/40")}
     >
       <ColumnHeader title="Didn't get to" line={`${plural(remaining.length, "task")} remaining`} badge={minutes > 0 ? formatDayMinutes(minutes) : undefined} />
-      <div className="flex flex-col gap-2">
+      <div className="flex flex-col">
         {remaining.length === 0 ? (
           <p className="py-6 text-center text-sm text-muted-foreground">All tasks completed!</p>
         ) : (
-          remaining.map((task) => <DraggableTaskCard key={task.id} task={task} {...actions} />)
+          // Only the cards in view are mounted.
+          <WindowedList
+            items={remaining}
+            getKey={taskListKey}
+            estimateSize={estimatedCardHeight}
+            gap={8}
+            dragKeyOf={draggedTaskKey}
+            renderItem={(task) => <DraggableTaskCard task={task} {...actions} />}
+          />
         )}
       </div>
       {dialog}
@@ -153,11 +165,12 @@ export function RemainingTasksColumn({ tasks, date }: { tasks: readonly Task[]; 
 }
 
 export function WrapupNotes({ notes, onChange, date }: { notes: string; onChange: (html: string) => void; date: Date }) {
+  const zone = useTimezone();
   return (
     <section data-testid="wrapup-notes" className="flex min-h-0 flex-1 flex-col gap-2 rounded-lg border bg-card p-4">
       <div>
         <h3 className="text-sm font-semibold">Notes</h3>
-        <p className="text-xs text-muted-foreground">Any thoughts about {dayWord(date)}?</p>
+        <p className="text-xs text-muted-foreground">Any thoughts about {dayWord(date, zone)}?</p>
       </div>
       <RichTextEditor content={notes} onChange={onChange} placeholder="Enter your daily wrap-up notes here..." minHeight="120px" className="flex-1" />
     </section>
@@ -195,13 +208,14 @@ export function ConfettiBurst() {
 const hhmm = (value: string) => format(parseInstant(value), "HH:mm");
 
 export function HighlightSummaryCard({ highlight, date }: { highlight: Task | null; date: Date }) {
+  const zone = useTimezone();
   if (!highlight) {
     return (
       <div data-testid="highlight-summary" className="flex items-center gap-3 rounded-lg border bg-secondary p-4 text-sm text-muted-foreground">
         <Target className="h-4 w-4" aria-hidden />
         <div>
           <div className="font-medium text-foreground">Highlight du jour</div>
-          <div>No highlight set for {dayWord(date)}</div>
+          <div>No highlight set for {dayWord(date, zone)}</div>
         </div>
       </div>
     );
@@ -259,14 +273,14 @@ function OutlookIcon() {
 }
 
 export function timelineEntries(tasks: readonly Task[], events: readonly CalendarEvent[], date: Date, zone: string): TimelineEntry[] {
-  const dayEvents = events.filter((e) => isSameDayInZone(e.startTime, date, zone));
+  const dayEvents = events.filter((e) => isOnDayInZone(e.startTime, date, zone));
   const pointed = new Set(dayEvents.map((e) => e.taskId).filter(Boolean));
   const entries: TimelineEntry[] = dayEvents.map((e) => ({
     key: `event-${e.id}`, title: e.title, description: e.description, start: e.startTime, end: e.endTime, source: e.source ?? OWN_EVENT_SOURCE,
   }));
   for (const task of tasks) {
     if (pointed.has(task.id)) continue;
-    const event = (task.calendarEvents ?? []).find((e) => !e.isAllDay && isSameDayInZone(e.startTime, date, zone));
+    const event = (task.calendarEvents ?? []).find((e) => !e.isAllDay && isOnDayInZone(e.startTime, date, zone));
     if (event) entries.push({ key: `task-${task.id}`, title: task.title, description: task.description, start: event.startTime, end: event.endTime, source: event.source ?? OWN_EVENT_SOURCE });
   }
   return entries.sort((a, b) => parseInstant(a.start).getTime() - parseInstant(b.start).getTime());
@@ -282,7 +296,7 @@ export function DayTimelineSummary({ tasks, events, date }: { tasks: readonly Ta
         <p className="text-xs text-muted-foreground">Your day at a glance</p>
       </div>
       {entries.length === 0 ? (
-        <p className="text-sm text-muted-foreground">No scheduled events for {dayWord(date)}</p>
+        <p className="text-sm text-muted-foreground">No scheduled events for {dayWord(date, zone)}</p>
       ) : (
         <ol className="space-y-3">
           {entries.map((entry, i) => (

@@ -1,3 +1,4 @@
+import "../fixtures/process-shim";
 // The kit page's task and event detail dialogs, on a query cache filled here (the kit
 // page has no service behind it): what the screenshots of the two dialogs show.
 import * as React from "react";

@@ -1,3 +1,4 @@
+import "../fixtures/process-shim";
 // Test-only page that mounts the component kit for the browser tests (e2e/kit.spec.ts). Never part of the
 // export. "?theme=dark" puts the document in the dark theme.
 import * as React from "react";

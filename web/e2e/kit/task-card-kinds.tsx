@@ -1,3 +1,4 @@
+import "../fixtures/process-shim";
 // Every kind of task card, for the kit's test page: plain, dated, overdue, done, rolled
 // over, highlight, with an event, imported (with a failed write-back), recurring, linked
 // to its source, focused and running, in and outside focus mode. Tags come from a cache

@@ -5,6 +5,7 @@
  */
 import { build } from "esbuild";
 import { join } from "node:path";
+import { cachedForRun } from "./run-cache.ts";
 
 const webRoot = join(import.meta.dirname ?? new URL(".", import.meta.url).pathname, "..", "..");
 
@@ -24,7 +25,7 @@ export function bundle(entry: string, options: BundleOptions = {}): Promise<stri
   const key = JSON.stringify([entry, env, mode]);
   let result = cache.get(key);
   if (!result) {
-    result = build({
+    result = cachedForRun(`bundle ${key}`, () => build({
       entryPoints: [join(webRoot, entry)],
       bundle: true,
       write: false,
@@ -47,7 +48,7 @@ export function bundle(entry: string, options: BundleOptions = {}): Promise<stri
         ...Object.fromEntries(Object.entries(env).map(([name, value]) => [`process.env.${name}`, JSON.stringify(value)])),
       },
       logLevel: "silent",
-    }).then((out) => out.outputFiles[0].text);
+    }).then((out) => out.outputFiles[0].text));
     cache.set(key, result);
   }
   return result;

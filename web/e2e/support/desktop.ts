@@ -27,6 +27,8 @@ export interface DesktopOptions {
   userId?: string;
   /** More commands answered from the start (the windows' own routes load after these are in place). */
   handlers?: Record<string, CommandHandler>;
+  /** The browser's own zone, the machine's. */
+  timezoneId?: string;
 }
 
 export async function openDesktop(browser: Browser, options: DesktopOptions = {}): Promise<DesktopFrame> {
@@ -35,7 +37,7 @@ export async function openDesktop(browser: Browser, options: DesktopOptions = {}
   const labels = options.labels ?? (["main"] as const);
   const paths = { main: "/kanban/", "quick-add": "/calendar/", "focus-bar": "/focus-bar/", ...options.paths };
   // The windows first load a blank route, so the handlers are in place before the frame starts.
-  const shell = await SimulatedShell.open(browser, { labels, path: "/404.html", setup: options.setup });
+  const shell = await SimulatedShell.open(browser, { labels, path: "/404.html", setup: options.setup, timezoneId: options.timezoneId });
   shell.handle("get_auth_token", async () => {
     await options.keychainGate;
     return { token: minted.token, expires_at: minted.expiresAt };

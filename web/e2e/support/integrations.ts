@@ -5,7 +5,7 @@
 import assert from "node:assert/strict";
 import type { Browser, BrowserContext, Locator, Page } from "playwright-core";
 import { PASSWORD, signInOnLoginPage, verifiedUser } from "./accounts.ts";
-import { control, openContext, serviceUrl } from "./browser.ts";
+import { control, requestLog, openContext, serviceUrl } from "./browser.ts";
 
 // Long enough for a loaded machine: a wait ends as soon as its element shows.
 export const SETTLED = { timeout: 30_000 };
@@ -57,10 +57,8 @@ export async function webAccount(browser: Browser, name: string): Promise<WebAcc
     userId: user.id,
     tags,
     async requests(path, method) {
-      const log = await control<LoggedRequest[]>("requests");
-      return log.filter(
-        (entry) => entry.path === path && (!method || entry.method === method) && (entry.headers.cookie ?? "").includes(mark),
-      );
+      const log = await requestLog<LoggedRequest>({ userId: user.id, path, method });
+      return log.filter((entry) => (entry.headers.cookie ?? "").includes(mark));
     },
     seed: (collections) => control("seed", { userId: user.id, ...collections }),
     fault: (rule) => control("fault", { userId: user.id, ...rule }),

@@ -79,6 +79,8 @@ export interface ShellOptions {
   userAgentMark?: boolean;
   /** Runs on the context before any window loads (routes, cookies, storage). */
   setup?: (context: BrowserContext) => Promise<unknown>;
+  /** The browser's own zone, the machine's; Paris unless given. */
+  timezoneId?: string;
 }
 
 const repoRoot = join(import.meta.dirname ?? new URL(".", import.meta.url).pathname, "..", "..", "..");
@@ -118,7 +120,7 @@ export class SimulatedShell {
     const context = await browser.newContext({
       viewport: { width: 1280, height: 800 },
       locale: "en-US",
-      timezoneId: "Europe/Paris",
+      timezoneId: options.timezoneId ?? "Europe/Paris",
       userAgent,
     });
     const shell = new SimulatedShell(context);

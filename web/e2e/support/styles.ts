@@ -8,6 +8,7 @@ import { join } from "node:path";
 import postcss from "postcss";
 import tailwindcss from "tailwindcss";
 import tailwindConfig from "../../tailwind.config.ts";
+import { cachedForRun } from "./run-cache.ts";
 
 const webRoot = join(import.meta.dirname ?? new URL(".", import.meta.url).pathname, "..", "..");
 const FONT_WEIGHTS = [300, 400, 500, 600, 700];
@@ -30,8 +31,8 @@ async function compile(): Promise<string> {
 
 let compiled: Promise<string> | null = null;
 
-/** Compiled once per test process. */
+/** Compiled once per test process, or once per run under scripts/e2e.sh. */
 export function stylesheet(): Promise<string> {
-  compiled ??= compile();
+  compiled ??= cachedForRun("stylesheet", compile);
   return compiled;
 }

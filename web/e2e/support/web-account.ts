@@ -6,7 +6,7 @@
 import assert from "node:assert/strict";
 import type { Browser, BrowserContext, Page } from "playwright-core";
 import { PASSWORD, signInContext, verifiedUser } from "./accounts.ts";
-import { control, screenshot, serviceUrl } from "./browser.ts";
+import { requestLog, screenshot, serviceUrl } from "./browser.ts";
 
 export interface LoggedRequest {
   method: string;
@@ -44,8 +44,8 @@ export async function signedInWebAccount(browser: Browser, options: WebAccountOp
   assert.ok(cookie, "signed in with a session cookie");
   const mine = (entry: LoggedRequest) => (entry.headers.cookie ?? "").includes(cookie.value);
   const settingsWrites = async () =>
-    (await control<LoggedRequest[]>("requests"))
-      .filter((entry) => entry.method === "PATCH" && entry.path === "/api/user/settings" && mine(entry))
+    (await requestLog<LoggedRequest>({ userId: id, method: "PATCH", path: "/api/user/settings" }))
+      .filter(mine)
       .map((entry) => JSON.parse(entry.body) as unknown);
   return {
     context,

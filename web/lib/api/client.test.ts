@@ -267,3 +267,67 @@ describe("the token in the web build", () => {
     expect(ApiClient.getAuthToken()).toBeNull();
   });
 });
+
+describe("the kinds of failure of a write", () => {
+  afterEach(() => {
+    delete (window as unknown as Record<string, unknown>).__quorvelRequestTimeoutMs;
+    vi.restoreAllMocks();
+  });
+
+  it("a late answer past the page's shortened time-out is not confirmed, and the service did the write", async () => {
+    const { ApiClient, failureKind, RequestTimeoutError } = await desktopClient();
+    (window as unknown as Record<string, unknown>).__quorvelRequestTimeoutMs = 150;
+    ApiClient.setAuthToken((await control("token", {})).token);
+    await control("fault", { method: "PATCH", path: "/api/user/settings", delayAnswerMs: 1_000 });
+    const error = await ApiClient.patch("/api/user/settings", { timezone: "Asia/Tokyo" }).catch((e: unknown) => e);
+    expect(error).toBeInstanceOf(RequestTimeoutError);
+    expect((error as Error).message).toBe("Request timed out after 0.15 s: PATCH /api/user/settings");
+    expect(failureKind(error)).toBe("not-confirmed");
+    const data = await (await fetch(`${service.url}/__test/data`)).json();
+    expect(data.settings["user-demo"].timezone).toBe("Asia/Tokyo");
+  });
+
+  it.each([
+    { drop: "before", online: true, kind: "not-confirmed" },
+    { drop: "after", online: true, kind: "not-confirmed" },
+    { drop: "before", online: false, kind: "offline" },
+  ])("a write whose connection was cut ($drop, online=$online) is $kind; a read's failure stays a plain TypeError", async ({ drop, online, kind }) => {
+    const { ApiClient, failureKind, WriteTransportError } = await desktopClient();
+    vi.spyOn(window.navigator, "onLine", "get").mockReturnValue(online);
+    await control("fault", { method: "POST", path: "/api/tags", drop });
+    const error = await ApiClient.post("/api/tags", { name: "x" }).catch((e: unknown) => e);
+    expect(error).toBeInstanceOf(WriteTransportError);
+    expect(error).toBeInstanceOf(TypeError);
+    expect(failureKind(error)).toBe(kind);
+
+    await control("fault", { method: "GET", path: "/api/tags", drop });
+    const read = await ApiClient.get("/api/tags").catch((e: unknown) => e);
+    expect(read).toBeInstanceOf(TypeError);
+    expect(read).not.toBeInstanceOf(WriteTransportError);
+  });
+
+  it("an answer of the service is rejected, whatever its status; anything else is a plain failure", async () => {
+    const { ApiClient, failureKind } = await desktopClient();
+    await control("fault", { method: "POST", path: "/api/tags", status: 500, body: "boom" });
+    expect(failureKind(await ApiClient.post("/api/tags", {}).catch((e: unknown) => e))).toBe("rejected");
+    expect(failureKind(new SyntaxError("Unexpected end of JSON"))).toBe("failed");
+    expect(failureKind(new TypeError("Failed to fetch"))).toBe("failed");
+  });
+
+  it("sends the Idempotency-Key it is given, and none otherwise", async () => {
+    const { ApiClient } = await desktopClient();
+    ApiClient.setAuthToken((await control("token", {})).token);
+    await ApiClient.post("/api/tags", { name: "Keyed", color: "#112233", isPersonal: false, isDefault: false, parentId: null }, { idempotencyKey: "intent-1" });
+    expect((await lastRequest()).headers["idempotency-key"]).toBe("intent-1");
+    await ApiClient.patch("/api/user/settings", { timezone: "UTC" });
+    expect((await lastRequest()).headers["idempotency-key"]).toBeUndefined();
+  });
+
+  it("ignores a time-out override that is not a positive number", async () => {
+    const { requestTimeoutMs, REQUEST_TIMEOUT_MS } = await desktopClient();
+    for (const value of [0, -5, "100", Number.NaN, null]) {
+      (window as unknown as Record<string, unknown>).__quorvelRequestTimeoutMs = value;
+      expect(requestTimeoutMs()).toBe(REQUEST_TIMEOUT_MS);
+    }
+  });
+});

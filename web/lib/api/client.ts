@@ -21,15 +21,87 @@ type Verb = "fetch" | "post to" | "put to" | "patch" | "delete";
 export const REQUEST_TIMEOUT_MS = 30_000;
 
 /**
- * A request that had no answer within `REQUEST_TIMEOUT_MS`. It takes the road of a
- * transport failure (a `TypeError`, as `fetch` rejects when the network fails; no
- * `ApiError`, no unauthorized handler), so no screen waits forever.
+ * The page-wide time-out override: a positive number of milliseconds in this window slot
+ * (the browser tests set it before the page loads, so a slow answer ends in a second).
+ */
+export const REQUEST_TIMEOUT_OVERRIDE = "__quorvelRequestTimeoutMs";
+
+/** The time-out of the next request: the override when one is set, else `REQUEST_TIMEOUT_MS`. */
+export function requestTimeoutMs(): number {
+  if (typeof window === "undefined") return REQUEST_TIMEOUT_MS;
+  const value = (window as unknown as Record<string, unknown>)[REQUEST_TIMEOUT_OVERRIDE];
+  return typeof value === "number" && Number.isFinite(value) && value > 0 ? value : REQUEST_TIMEOUT_MS;
+}
+
+/**
+ * How a request ended without an answer of the service:
+ *   - "not-confirmed": it may have reached the service, which may have done it (a time-out,
+ *     or a connection that ended after the request went out);
+ *   - "offline": the page had no network when it failed.
+ */
+export type TransportOutcome = "not-confirmed" | "offline";
+
+/**
+ * A request that had no answer within the time-out. It takes the road of a transport
+ * failure (a `TypeError`, as `fetch` rejects when the network fails; no `ApiError`, no
+ * unauthorized handler), so no screen waits forever. Its outcome is unknown.
  */
 export class RequestTimeoutError extends TypeError {
-  constructor(method: string, path: string) {
-    super(`Request timed out after ${REQUEST_TIMEOUT_MS / 1000} s: ${method} ${path}`);
+  readonly outcome: TransportOutcome = "not-confirmed";
+
+  constructor(method: string, path: string, timeoutMs: number = REQUEST_TIMEOUT_MS) {
+    super(`Request timed out after ${timeoutMs / 1000} s: ${method} ${path}`);
     this.name = "RequestTimeoutError";
   }
+}
+
+/**
+ * A write whose connection failed with no answer: the service may or may not have done
+ * it ("not-confirmed"), unless the page had no network at all ("offline").
+ */
+export class WriteTransportError extends TypeError {
+  readonly outcome: TransportOutcome;
+  readonly cause: unknown;
+
+  constructor(method: string, path: string, outcome: TransportOutcome, cause: unknown) {
+    super(
+      outcome === "offline"
+        ? `Offline: ${method} ${path} was not sent`
+        : `No answer for ${method} ${path}: ${cause instanceof Error ? cause.message : String(cause)}`,
+    );
+    this.name = "WriteTransportError";
+    this.outcome = outcome;
+    this.cause = cause;
+  }
+}
+
+/** Whether the browser says it has no network. */
+export function isKnownOffline(): boolean {
+  return typeof navigator !== "undefined" && navigator.onLine === false;
+}
+
+/**
+ * What kind of failure an error of a request is:
+ *   - "rejected": the service answered with an error status (an `ApiError`);
+ *   - "not-confirmed": no answer, and the service may have done it;
+ *   - "offline": no answer, and the page had no network;
+ *   - "failed": anything else (an unreadable answer, a refusal before sending).
+ */
+export type FailureKind = "rejected" | TransportOutcome | "failed";
+
+export function failureKind(error: unknown): FailureKind {
+  if (error instanceof ApiError) return "rejected";
+  if (error instanceof RequestTimeoutError || error instanceof WriteTransportError) return error.outcome;
+  return "failed";
+}
+
+/** Options of one request. */
+export interface RequestOptions {
+  /**
+   * Sent as `Idempotency-Key`: the service does a write with a key once per user, and
+   * answers a repeat of the key with the first result again.
+   */
+  idempotencyKey?: string;
 }
 
 // One page, one client: the token and the handler slot are page state, not per-request.
@@ -58,10 +130,11 @@ export class ApiClient {
     unauthorizedHandler = handler ?? null;
   }
 
-  static getHeaders(): Record<string, string> {
+  static getHeaders(options: RequestOptions = {}): Record<string, string> {
     const headers: Record<string, string> = { "Content-Type": "application/json" };
     const token = ApiClient.getAuthToken();
     if (token) headers.Authorization = `Bearer ${token}`;
+    if (options.idempotencyKey) headers["Idempotency-Key"] = options.idempotencyKey;
     return headers;
   }
 
@@ -73,25 +146,25 @@ export class ApiClient {
     return ApiClient.request("GET", "fetch", path, undefined, readJson<T>);
   }
 
-  static post<T = unknown>(path: string, body?: unknown): Promise<T> {
-    return ApiClient.request("POST", "post to", path, body, readJson<T>);
+  static post<T = unknown>(path: string, body?: unknown, options?: RequestOptions): Promise<T> {
+    return ApiClient.request("POST", "post to", path, body, readJson<T>, options);
   }
 
-  static put<T = unknown>(path: string, body?: unknown): Promise<T> {
-    return ApiClient.request("PUT", "put to", path, body, readJson<T>);
+  static put<T = unknown>(path: string, body?: unknown, options?: RequestOptions): Promise<T> {
+    return ApiClient.request("PUT", "put to", path, body, readJson<T>, options);
   }
 
-  static patch<T = unknown>(path: string, body?: unknown): Promise<T> {
-    return ApiClient.request("PATCH", "patch", path, body, readJson<T>);
+  static patch<T = unknown>(path: string, body?: unknown, options?: RequestOptions): Promise<T> {
+    return ApiClient.request("PATCH", "patch", path, body, readJson<T>, options);
   }
 
   /** Resolves with nothing when the service answers an empty body. */
-  static delete<T = unknown>(path: string): Promise<T | undefined> {
+  static delete<T = unknown>(path: string, options?: RequestOptions): Promise<T | undefined> {
     return ApiClient.request("DELETE", "delete", path, undefined, async (answer) => {
       const text = await answer.text();
       if (text === "") return undefined;
       return JSON.parse(text) as T;
-    });
+    }, options);
   }
 
   /** The common failure step: always throws an `ApiError`. */
@@ -113,7 +186,8 @@ export class ApiClient {
 
   /**
    * One request: send, check the status, read the answer. The whole of it runs under the
-   * time-out, so an answer whose body stalls ends as well.
+   * time-out, so an answer whose body stalls ends as well. A read's transport failure
+   * reaches the caller unchanged; a write's says whether it may have been done.
    */
   private static async request<T>(
     method: string,
@@ -121,29 +195,42 @@ export class ApiClient {
     path: string,
     body: unknown,
     read: (answer: Response) => Promise<T>,
+    options: RequestOptions = {},
   ): Promise<T> {
     const controller = new AbortController();
     let timedOut = false;
+    const timeoutMs = requestTimeoutMs();
     const timer = setTimeout(() => {
       timedOut = true;
       controller.abort();
-    }, REQUEST_TIMEOUT_MS);
+    }, timeoutMs);
     const init: RequestInit = {
       method,
-      headers: ApiClient.getHeaders(),
+      headers: ApiClient.getHeaders(options),
       credentials: "include",
       signal: controller.signal,
     };
     if (method === "POST" || method === "PUT" || method === "PATCH") {
       init.body = JSON.stringify(body);
     }
+    let answer: Response;
     try {
-      // A transport failure rejects here and reaches the caller unchanged.
-      const answer = await fetch(ApiClient.normalizeUrl(path), init);
+      answer = await fetch(ApiClient.normalizeUrl(path), init);
+    } catch (error) {
+      clearTimeout(timer);
+      if (timedOut) throw new RequestTimeoutError(method, path, timeoutMs);
+      if (method === "GET" || !(error instanceof TypeError)) throw error;
+      throw new WriteTransportError(method, path, isKnownOffline() ? "offline" : "not-confirmed", error);
+    }
+    try {
       if (!answer.ok) return await ApiClient.fail(verb, path, answer);
       return await read(answer);
     } catch (error) {
-      if (timedOut) throw new RequestTimeoutError(method, path);
+      if (timedOut) throw new RequestTimeoutError(method, path, timeoutMs);
+      // The answer's head came and its body broke off: the service has done the write.
+      if (method !== "GET" && error instanceof TypeError && answer.ok) {
+        throw new WriteTransportError(method, path, "not-confirmed", error);
+      }
       throw error;
     } finally {
       clearTimeout(timer);

@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from "vitest";
 import { ApiError } from "./client";
 import { getServiceErrorText, importConflictTask } from "./service-errors";

@@ -89,7 +89,8 @@ async function usableSession(stored: StoredToken | null): Promise<DesktopSession
   }
   const user = payload ? userFromClaims(payload) : null;
   if (!user) return null;
-  ApiClient.setAuthToken(token);
+  // The REST client gets the token from the window that takes this session (a read can be
+  // overtaken by a newer one before it is taken).
   return { user, token, expiresAt };
 }
 

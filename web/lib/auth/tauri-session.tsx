@@ -11,6 +11,7 @@ import { BridgeEvents, emit, emitTokenRefreshed, listenEvent } from "@/lib/bridg
 import { checkForUpdates } from "@/lib/platform/updater";
 import { clearQueryCache } from "@/lib/query/provider";
 import { toast } from "@/lib/toast";
+import { markSignOutAsked } from "@/lib/writes/signed-out";
 import { authDebug, authError, authLog, head8, messageOf, scrubbed } from "./log";
 import { SessionRefresher } from "./refresh";
 import {
@@ -67,6 +68,11 @@ export function useTauriSession(): TauriSessionValue {
   const value = useContext(TauriSessionContext);
   if (!value) throw new Error("useTauriSession must be used within TauriSessionProvider");
   return value;
+}
+
+/** The session where a provider is mounted; null in a page part drawn without one (the kit's harnesses). */
+export function useTauriSessionOptional(): TauriSessionValue | null {
+  return useContext(TauriSessionContext);
 }
 
 function environment() {
@@ -130,6 +136,7 @@ function WebSessionProvider({ children }: { children: ReactNode }) {
     loginWithCredentials: async () => ({ success: false, error: DESKTOP_ONLY_MESSAGE }),
     signup: async () => ({ success: false, error: DESKTOP_ONLY_MESSAGE }),
     logout: async () => {
+      markSignOutAsked();
       clearQueryCache();
       await signOut({ callbackUrl: "/login" });
     },
@@ -150,8 +157,11 @@ function DesktopSessionProvider({ children }: { children: ReactNode }) {
   const oauthHandled = useRef(false);
   const lastCode = useRef<string | null>(null);
 
+  // The session this window works with: the REST client sends its token.
   const hold = useCallback((next: DesktopSession | null) => {
     sessionRef.current = next;
+    if (next) ApiClient.setAuthToken(next.token);
+    else ApiClient.clearAuthToken();
     setSession(next);
   }, []);
 
@@ -183,6 +193,12 @@ function DesktopSessionProvider({ children }: { children: ReactNode }) {
   });
   const refresher = refresherRef.current;
 
+  // Each keychain read that a change announced by "main" started, counted; `applied` is the count
+  // of the last one whose answer this window took, `starting` whether the start-up has yet to
+  // settle. A start-up still reading or checking when such an answer is taken gives way to it:
+  // what it read is older than what "main" has stored since.
+  const keychainReads = useRef({ started: 0, applied: 0, starting: true });
+
   // Start-up: the stored token, checked once with the service.
   useEffect(() => {
     const label = getWindowLabel();
@@ -190,10 +206,16 @@ function DesktopSessionProvider({ children }: { children: ReactNode }) {
     setWindowLabel(label);
     void checkForUpdates();
     let cancelled = false;
+    const appliedAtStart = keychainReads.current.applied;
+    const overtaken = () => cancelled || keychainReads.current.applied !== appliedAtStart;
     (async () => {
+      await startUp();
+      if (!cancelled) keychainReads.current.starting = false;
+    })();
+    async function startUp() {
       const stored = await loadStoredSession();
       authDebug("load session from storage", stored ? { user: stored.user, expiresAt: stored.expiresAt } : null);
-      if (cancelled) return;
+      if (overtaken()) return;
       if (!stored) {
         setStatus("unauthenticated");
         return;
@@ -205,17 +227,18 @@ function DesktopSessionProvider({ children }: { children: ReactNode }) {
         });
         if (answer.status === 401) {
           authDebug("stored token rejected by server (401), clearing session");
+          if (overtaken()) return;
           await clearStoredSession();
-          if (!cancelled) setStatus("unauthenticated");
+          if (!overtaken()) setStatus("unauthenticated");
           return;
         }
       } catch {
         // No answer, or the keychain could not be cleared: the stored session stands.
       }
-      if (cancelled) return;
+      if (overtaken()) return;
       hold(stored);
       setStatus("authenticated");
-    })();
+    }
     return () => {
       cancelled = true;
     };
@@ -228,8 +251,14 @@ function DesktopSessionProvider({ children }: { children: ReactNode }) {
     let active = true;
     let stop: (() => void) | null = null;
     void listenEvent(BridgeEvents.AUTH_TOKEN_REFRESHED, async () => {
+      const reads = keychainReads.current;
+      const mine = ++reads.started;
       const read = await readStoredSession();
-      if (!active || !read.readable) return;
+      // Only the newest read counts: an older one answering late would bring back what "main" replaced.
+      if (!active || !read.readable || mine !== reads.started) return;
+      reads.applied = mine;
+      const starting = reads.starting;
+      reads.starting = false;
       const next = read.session;
       if (next) {
         hold(next);
@@ -237,7 +266,8 @@ function DesktopSessionProvider({ children }: { children: ReactNode }) {
         authDebug("picked up refreshed token", { windowLabel: windowLabelRef.current });
       } else {
         ApiClient.clearAuthToken();
-        if (sessionRef.current) {
+        // A window still starting has no session yet but is not signed out either: this read settles it.
+        if (sessionRef.current || starting) {
           clearQueryCache();
           hold(null);
           setStatus("unauthenticated");

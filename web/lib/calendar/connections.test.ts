@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from "vitest";
 import type { CalendarConnection } from "@/lib/types";
 import { authErrorNames, readCalendarReturn, setupRequests } from "./connections";

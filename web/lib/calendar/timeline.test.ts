@@ -1,8 +1,14 @@
+// @vitest-environment node
 import { describe, expect, it } from "vitest";
 import { format } from "date-fns";
 
 import type { CalendarEvent } from "@/lib/types";
-import { allDaySpan, buildTimelineEntries, eventColor, eventMove, timeAtPoint, timelineRange } from "./timeline";
+import { dayKey, dayKeyInZone } from "@/lib/dates/day";
+import { allDaySpan, buildTimelineEntries, eventColor, eventMove, fromGridTime, timeAtPoint, timelineRange, toGridTime } from "./timeline";
+
+// The suite runs under several machine zones (TZ); MACHINE is the user's zone where a case
+// wants the two to agree.
+const MACHINE = Intl.DateTimeFormat().resolvedOptions().timeZone;
 
 const event = (fields: Partial<CalendarEvent>): CalendarEvent => ({
   id: "e", title: "Event", description: null, startTime: "2025-03-05T09:00:00.000Z", endTime: "2025-03-05T09:30:00.000Z",
@@ -12,10 +18,43 @@ const event = (fields: Partial<CalendarEvent>): CalendarEvent => ({
 const local = (date: Date) => format(date, "yyyy-MM-dd HH:mm");
 
 describe("timelineRange", () => {
-  it("runs from the local start of the first day to the local end of the last", () => {
-    const { rangeStart, rangeEnd } = timelineRange(new Date(2025, 2, 5, 15, 20), 3);
-    expect(local(new Date(rangeStart))).toBe("2025-03-05 00:00");
-    expect(format(new Date(rangeEnd), "yyyy-MM-dd HH:mm:ss.SSS")).toBe("2025-03-07 23:59:59.999");
+  it.each([
+    ["Tokyo", "Asia/Tokyo", "2025-03-04T15:00:00.000Z", "2025-03-07T14:59:59.999Z"],
+    ["Honolulu", "Pacific/Honolulu", "2025-03-05T10:00:00.000Z", "2025-03-08T09:59:59.999Z"],
+    // Paris moves its clocks forward on 30 March: the last day is an hour shorter.
+    ["Paris over its clock change", "Europe/Paris", "2025-03-28T23:00:00.000Z", "2025-03-30T21:59:59.999Z"],
+  ])("runs over the user's days (%s), on any machine", (_name, zone, start, end) => {
+    const day = zone === "Europe/Paris" ? new Date(2025, 2, 29) : new Date(2025, 2, 5);
+    expect(timelineRange(day, zone === "Europe/Paris" ? 2 : 3, zone)).toEqual({ rangeStart: start, rangeEnd: end });
+  });
+});
+
+describe("grid time: the user's day as the column, the machine's clock as the hour", () => {
+  const zones = ["UTC", "Europe/Paris", "America/Los_Angeles", "Pacific/Kiritimati", "Pacific/Honolulu", "Asia/Kolkata", "Asia/Kathmandu", "Pacific/Chatham"];
+  const instants = [
+    "2026-12-16T23:30:00Z", "2026-12-17T00:30:00Z", "2026-12-17T10:15:00Z", "2026-12-17T14:45:00Z",
+    // Clock changes: Paris and Los Angeles in spring, Sydney and Chatham in April.
+    "2026-03-29T01:30:00Z", "2026-03-08T10:30:00Z", "2026-04-04T15:30:00Z",
+  ];
+  it.each(zones)("an instant is drawn on its day in %s at the machine's hour, and reads back as itself", (zone) => {
+    for (const text of instants) {
+      const instant = new Date(text);
+      const grid = toGridTime(instant, zone);
+      expect(dayKey(grid)).toBe(dayKeyInZone(instant, zone));
+      expect(format(grid, "HH:mm")).toBe(format(instant, "HH:mm"));
+      expect(fromGridTime(grid, zone).toISOString()).toBe(instant.toISOString());
+    }
+  });
+
+  it("keeps a timed entry's length when its start and end fall on two user days", () => {
+    // 23:30 to 00:30 in Paris: one hour, whatever day the machine's clock puts either end on.
+    const [entry] = buildTimelineEntries([event({ startTime: "2026-12-16T22:30:00Z", endTime: "2026-12-16T23:30:00Z" })], null, "Europe/Paris");
+    const start = entry.start as Date;
+    expect((entry.end as Date).getTime() - start.getTime()).toBe(3_600_000);
+    expect(dayKey(start)).toBe("2026-12-16");
+    expect(eventMove({ id: "e", start, end: entry.end as Date, allDay: false }, "Europe/Paris")).toEqual({
+      id: "e", startTime: "2026-12-16T22:30:00.000Z", endTime: "2026-12-16T23:30:00.000Z", isAllDay: false,
+    });
   });
 });
 
@@ -30,7 +69,7 @@ describe("all-day events", () => {
   });
 
   it("goes to the grid as days, never as instants", () => {
-    const [entry] = buildTimelineEntries([event({ isAllDay: true, startTime: "2025-03-07T00:00:00.000Z", endTime: "2025-03-08T00:00:00.000Z" })], null);
+    const [entry] = buildTimelineEntries([event({ isAllDay: true, startTime: "2025-03-07T00:00:00.000Z", endTime: "2025-03-08T00:00:00.000Z" })], null, "Pacific/Kiritimati");
     expect(entry).toMatchObject({ allDay: true, start: "2025-03-07", end: "2025-03-08" });
   });
 });
@@ -48,6 +87,7 @@ describe("buildTimelineEntries", () => {
     const entries = buildTimelineEntries(
       [event({ id: "past" }), event({ id: "later", startTime: "2025-03-05T13:00:00Z", endTime: "2025-03-05T14:00:00Z", isTimeTracking: true })],
       { taskId: "t", title: "Drop", duration: 30, startTime: new Date(now), endTime: new Date(now.getTime() + 1800_000), tagColor: null },
+      MACHINE,
       now,
     );
     expect(entries.map((e) => [e.id, e.editable, e.extendedProps.isPastEvent])).toEqual([
@@ -92,15 +132,15 @@ describe("timeAtPoint", () => {
 describe("eventMove", () => {
   it("sends the all-day row's local column day with an end after it", () => {
     const start = new Date(2025, 2, 7);
-    expect(eventMove({ id: "e", start, end: null, allDay: true })).toEqual({
+    expect(eventMove({ id: "e", start, end: null, allDay: true }, "Pacific/Honolulu")).toEqual({
       id: "e", startTime: "2025-03-07T00:00:00.000Z", endTime: "2025-03-08T00:00:00.000Z", isAllDay: true,
     });
-    expect(eventMove({ id: "e", start, end: new Date(2025, 2, 9), allDay: true }).endTime).toBe("2025-03-09T00:00:00.000Z");
+    expect(eventMove({ id: "e", start, end: new Date(2025, 2, 9), allDay: true }, "Asia/Tokyo").endTime).toBe("2025-03-09T00:00:00.000Z");
   });
 
   it("keeps 30 minutes for a timed entry without an end", () => {
     const start = new Date("2025-03-07T09:00:00.000Z");
-    expect(eventMove({ id: "e", start, end: null, allDay: false })).toEqual({
+    expect(eventMove({ id: "e", start, end: null, allDay: false }, MACHINE)).toEqual({
       id: "e", startTime: "2025-03-07T09:00:00.000Z", endTime: "2025-03-07T09:30:00.000Z", isAllDay: false,
     });
   });

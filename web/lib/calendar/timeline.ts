@@ -1,12 +1,18 @@
-import { addDays, addMinutes, endOfDay, format, isValid, parseISO, startOfDay } from "date-fns";
-import { formatInTimeZone } from "date-fns-tz";
+import { addDays, addMinutes, differenceInCalendarDays, isValid, parseISO } from "date-fns";
 
-import { COMPACT_EVENT_MINUTES, DEFAULT_DURATION_MINUTES, SLOT_HEIGHT_PX, SNAP_MINUTES } from "@/components/layout/timeline-constants";
+import { COMPACT_EVENT_MINUTES, DEFAULT_DURATION_MINUTES, SLOT_HEIGHT_PX, SNAP_MINUTES } from "@/lib/calendar/timeline-constants";
+import { addDaysToKey, dayFromKey, dayKey, dayKeyInZone, dayStartInstant } from "@/lib/dates/day";
 import type { ActiveFocus, CalendarEvent } from "@/lib/types";
 
 // What the timeline grid shows and sends, apart from the grid library itself: the shown
 // range, the entries built from the events, the time under the pointer and the bodies of
-// a move. Everything here runs on the machine's own clock unless a zone is passed.
+// a move.
+//
+// The grid's columns are the user's days (the zone passed in) and its hours are the
+// machine's clock. The grid library knows only the machine's calendar, so a moment is
+// drawn in the column of the day it falls on in the user's zone, at the hour the machine's
+// clock reads then: "grid time" below is that drawing position, a machine-local date and
+// time whose date is the user's day. Where the two zones agree, grid time is the instant.
 
 /** Colour of a task's event when the task has no tag, and of the drop preview without one. */
 export const TASK_EVENT_COLOR = "#E17C4F";
@@ -19,18 +25,38 @@ export interface TimelineRange {
   rangeEnd: string;
 }
 
-/** From the start of the day to the end of the day `numDays` − 1 days later, machine-local, as UTC texts. */
-export function timelineRange(day: Date, numDays: number): TimelineRange {
-  return {
-    rangeStart: startOfDay(day).toISOString(),
-    rangeEnd: endOfDay(addDays(startOfDay(day), Math.max(1, numDays) - 1)).toISOString(),
-  };
+/**
+ * From the start of the user's day to the end of the user's day `numDays` − 1 days later (the
+ * last millisecond before the next day starts in the zone), as UTC texts.
+ */
+export function timelineRange(day: Date, numDays: number, zone: string): TimelineRange {
+  const first = dayKey(day);
+  const start = dayStartInstant(first, zone) as Date;
+  const next = dayStartInstant(addDaysToKey(first, Math.max(1, numDays)), zone) as Date;
+  return { rangeStart: start.toISOString(), rangeEnd: new Date(next.getTime() - 1).toISOString() };
+}
+
+/** Where the grid draws an instant: in the column of its user day, at the machine's wall-clock time. */
+export function toGridTime(instant: Date, zone: string): Date {
+  const day = dayFromKey(dayKeyInZone(instant, zone));
+  if (!day) return instant;
+  return addDays(instant, differenceInCalendarDays(day, instant));
+}
+
+/** The instant a grid position stands for: the moment of its column's user day at which the machine's clock reads its time. */
+export function fromGridTime(grid: Date, zone: string): Date {
+  const column = dayKey(grid);
+  for (const shift of [0, -1, 1]) {
+    const candidate = addDays(grid, shift);
+    if (dayKeyInZone(candidate, zone) === column) return candidate;
+  }
+  return grid;
 }
 
 /** The UTC "yyyy-MM-dd" of an all-day event's stored instant: the day it was written for. */
 function storedDay(value: string): string | null {
   const instant = parseISO(value);
-  return isValid(instant) ? formatInTimeZone(instant, "UTC", "yyyy-MM-dd") : null;
+  return isValid(instant) ? dayKeyInZone(instant, "UTC") : null;
 }
 
 /**
@@ -42,7 +68,7 @@ export function allDaySpan(event: Pick<CalendarEvent, "startTime" | "endTime">):
   const start = storedDay(event.startTime);
   if (!start) return null;
   const end = storedDay(event.endTime);
-  const nextDay = format(addDays(parseISO(start), 1), "yyyy-MM-dd");
+  const nextDay = addDaysToKey(start, 1);
   return { start, end: end && end > start ? end : nextDay };
 }
 
@@ -78,10 +104,15 @@ export function eventColor(event: Pick<CalendarEvent, "taskId" | "task" | "color
   return event.color || EVENT_COLOR;
 }
 
-/** The grid's entries, in the service's order, then the drop preview while a drag hovers. */
+/**
+ * The grid's entries, in the service's order, then the drop preview while a drag hovers (the
+ * preview is already in grid time). A timed entry starts at the grid time of its start and
+ * keeps its length, so one that crosses the user's midnight is not stretched.
+ */
 export function buildTimelineEntries(
   events: readonly CalendarEvent[],
   preview: TimelineDropPreview | null,
+  zone: string,
   now = new Date(),
 ): TimelineEntry[] {
   const entries: TimelineEntry[] = [];
@@ -99,7 +130,11 @@ export function buildTimelineEntries(
       if (span) entries.push({ ...base, start: span.start, end: span.end });
     } else {
       const start = parseISO(event.startTime);
-      if (isValid(start)) entries.push({ ...base, start, end: isValid(endInstant) ? endInstant : addMinutes(start, DEFAULT_DURATION_MINUTES) });
+      if (isValid(start)) {
+        const end = isValid(endInstant) ? endInstant : addMinutes(start, DEFAULT_DURATION_MINUTES);
+        const gridStart = toGridTime(start, zone);
+        entries.push({ ...base, start: gridStart, end: new Date(gridStart.getTime() + (end.getTime() - start.getTime())) });
+      }
     }
   }
   if (preview) {
@@ -128,10 +163,10 @@ export interface GridGeometry {
 }
 
 /**
- * The instant under a pointer: the day of the column holding x (the current day when only one
+ * The grid time under a pointer: the day of the column holding x (the current day when only one
  * day is shown or no column is there), at the wall-clock minute below the first slot, snapped
  * to the grid's step. Wall-clock minutes keep a day with a clock change right: 47 minutes
- * below 06:00 is 06:45 on every day.
+ * below 06:00 is 06:45 on every day. `fromGridTime` gives the instant it stands for.
  */
 export function timeAtPoint(
   x: number,
@@ -139,16 +174,16 @@ export function timeAtPoint(
   geometry: GridGeometry,
   options: { currentDay: Date; numDays: number; startHour: number; slotInterval: number },
 ): Date {
-  let day = startOfDay(options.currentDay);
+  let day = options.currentDay;
   if (options.numDays > 1) {
     const column = geometry.columns.find((c) => x >= c.left && x < c.right);
-    const parsed = column ? parseISO(column.date) : null;
-    if (parsed && isValid(parsed)) day = startOfDay(parsed);
+    day = dayFromKey(column?.date) ?? day;
   }
   const slotHeight = geometry.slotHeight && geometry.slotHeight > 0 ? geometry.slotHeight : SLOT_HEIGHT_PX;
   const minutesFromTop = ((y - geometry.slotsTop) / slotHeight) * options.slotInterval;
   const minuteOfDay = Math.floor(options.startHour * 60 + minutesFromTop);
   const snapped = Math.round(minuteOfDay / SNAP_MINUTES) * SNAP_MINUTES;
+  // The column's date with the machine's wall-clock minute: a grid position, not yet an instant.
   return new Date(day.getFullYear(), day.getMonth(), day.getDate(), 0, snapped);
 }
 
@@ -169,18 +204,20 @@ export interface EventMove {
 }
 
 /**
- * The update of an entry moved on the grid. In the all-day row the grid reports the column's
- * local midnight: that day is sent as a stored all-day day, with an end at least a day later.
- * A timed entry without an end keeps the default length.
+ * The update of an entry moved on the grid, from its grid times. In the all-day row the grid
+ * reports the column's midnight: that day is sent as a stored all-day day, with an end at
+ * least a day later. A timed entry starts at the instant its new place stands for and keeps
+ * the length it is drawn with; one without an end keeps the default length.
  */
-export function eventMove(entry: MovedEntry): EventMove {
+export function eventMove(entry: MovedEntry, zone: string): EventMove {
   if (entry.allDay) {
-    const startDay = format(entry.start, "yyyy-MM-dd");
-    const endDay = entry.end && format(entry.end, "yyyy-MM-dd") > startDay ? format(entry.end, "yyyy-MM-dd") : format(addDays(entry.start, 1), "yyyy-MM-dd");
+    const startDay = dayKey(entry.start);
+    const endDay = entry.end && dayKey(entry.end) > startDay ? dayKey(entry.end) : addDaysToKey(startDay, 1);
     return { id: entry.id, startTime: `${startDay}T00:00:00.000Z`, endTime: `${endDay}T00:00:00.000Z`, isAllDay: true };
   }
-  const end = entry.end ?? addMinutes(entry.start, DEFAULT_DURATION_MINUTES);
-  return { id: entry.id, startTime: entry.start.toISOString(), endTime: end.toISOString(), isAllDay: false };
+  const start = fromGridTime(entry.start, zone);
+  const length = entry.end ? entry.end.getTime() - entry.start.getTime() : DEFAULT_DURATION_MINUTES * 60_000;
+  return { id: entry.id, startTime: start.toISOString(), endTime: new Date(start.getTime() + length).toISOString(), isAllDay: false };
 }
 
 // ---- Drawing -----------------------------------------------------------------------

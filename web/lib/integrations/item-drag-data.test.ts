@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from "vitest";
 
 import type { ExternalItem } from "@/lib/types";
@@ -31,6 +32,7 @@ describe("outside item drag data", () => {
     ["an unknown provider", { ...buildExternalItemDragData("jira", ticket), provider: "asana" }],
     ["no id", { ...buildExternalItemDragData("jira", ticket), externalId: "" }],
     ["a number as key", { ...buildExternalItemDragData("jira", ticket), externalKey: 12 }],
+    ["an empty key", { ...buildExternalItemDragData("jira", ticket), externalKey: "" }],
     ["no title", { ...buildExternalItemDragData("jira", ticket), taskTitle: undefined }],
     ["an object as address", { ...buildExternalItemDragData("jira", ticket), externalUrl: { href: "x" } }],
   ])("refuses %s", (_what, data) => {

@@ -1,8 +1,9 @@
-import { DEFAULT_DURATION_MINUTES } from "@/components/layout/timeline-constants";
+import { DEFAULT_DURATION_MINUTES } from "@/lib/calendar/timeline-constants";
 import type { ExternalItem, ImportItemBody, IntegrationProviderId } from "@/lib/types";
 
 // The data an outside item carries while it is dragged from the side panel. The kanban's days and the
-// timeline read it back through `readExternalItemDragData`, which refuses anything of another shape.
+// timeline read it back through `readExternalItemDragData`, which refuses anything of another shape,
+// and import it with the body of `importBodyFromDragData`, as the panel's own import does.
 
 export const EXTERNAL_ITEM_DRAG_SOURCE = "external-item";
 
@@ -53,7 +54,8 @@ export function readExternalItemDragData(data: unknown): ExternalItemDragData | 
   const record = data as Record<string, unknown>;
   if (record.source !== EXTERNAL_ITEM_DRAG_SOURCE) return null;
   if (!isText(record.provider) || !PROVIDERS.includes(record.provider)) return null;
-  if (!isText(record.externalId) || record.externalId === "" || !isText(record.externalKey) || !isText(record.connectionId)) return null;
+  if (!isText(record.externalId) || record.externalId === "" || !isText(record.externalKey) || record.externalKey === "") return null;
+  if (!isText(record.connectionId)) return null;
   if (!isText(record.taskTitle)) return null;
   if (!isOptionalText(record.externalUrl) || !isOptionalText(record.configId)) return null;
   const estimateMinutes = usableEstimate(record.estimateMinutes);

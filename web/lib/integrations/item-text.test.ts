@@ -1,6 +1,7 @@
+// @vitest-environment node
 import { describe, expect, it } from "vitest";
 
-import { chipCardValue, detailPropertyText, dueText, sprintDetailText } from "./item-text";
+import { chipCardValue, detailPropertyRows, detailPropertyText, dueText, sprintDetailText } from "./item-text";
 
 describe("item values as text", () => {
   it.each([
@@ -35,5 +36,30 @@ describe("item values as text", () => {
 
   it("writes a due day on the machine's calendar", () => {
     expect([dueText("2026-03-01"), dueText(null), dueText("someday")]).toEqual(["Mar 1, 2026", null, "someday"]);
+  });
+});
+
+describe("the detail's property rows", () => {
+  // A Notion row as the detail lists it: every property with its value.
+  const properties = [
+    { id: "status", name: "Status", type: "status", displayValue: "In progress" },
+    { id: "assignee", name: "Assignee", type: "people", displayValue: "Demo User" },
+    { id: "due", name: "Due", type: "date", displayValue: "2026-03-12" },
+    { id: "effort", name: "Effort", type: "number", displayValue: "" },
+    { id: "owner", name: "Owner", type: "people", displayValue: "Ana Costa" },
+  ];
+  const names = (rows: { name: string }[]) => rows.map((row) => row.name);
+
+  it.each<[string, { status?: string | null; factLabels: string[] }, string[]]>([
+    ["the status pill and the assignee fact shown", { status: "In progress", factLabels: ["Table", "Assignee"] }, ["Due", "Owner"]],
+    ["fact labels matched whatever their case", { status: "In progress", factLabels: ["assignee ", "DUE"] }, ["Owner"]],
+    ["no status pill: the status property stays", { status: null, factLabels: ["Assignee"] }, ["Status", "Due", "Owner"]],
+    ["a pill of another status: the property stays", { status: "Done", factLabels: [] }, ["Status", "Assignee", "Due", "Owner"]],
+  ])("%s", (_name, shown, expected) => {
+    expect(names(detailPropertyRows(properties, shown))).toEqual(expected);
+  });
+
+  it("keeps a Jira detail without properties empty", () => {
+    expect(detailPropertyRows(undefined, { status: "To Do", factLabels: ["Type"] })).toEqual([]);
   });
 });

@@ -30,6 +30,25 @@ export function detailPropertyText(property: Pick<ExternalItemChip, "type" | "di
   return [written(parts[0], "MMM d"), ...parts.slice(1).map((part) => written(part, "MMM d, yyyy"))].join(RANGE);
 }
 
+const sameName = (a: string, b: string) => a.trim().toLowerCase() === b.trim().toLowerCase();
+
+/**
+ * The detail's property rows: those with a value, less those the detail already shows otherwise, so
+ * that nothing is listed twice: the status property behind the status pill, and a property named as
+ * one of the fact rows shown (a Notion "Assignee" people property beside the assignee fact).
+ */
+export function detailPropertyRows<P extends Pick<ExternalItemChip, "name" | "type" | "displayValue">>(
+  properties: readonly P[] | undefined,
+  shown: { status?: string | null; factLabels: readonly string[] },
+): P[] {
+  return (properties ?? []).filter((property) => {
+    if (!property.displayValue) return false;
+    const isStatus = property.type === "status" || sameName(property.name, "Status");
+    if (isStatus && shown.status && property.displayValue === shown.status) return false;
+    return !shown.factLabels.some((label) => sameName(label, property.name));
+  });
+}
+
 /** The detail's sprint row; null for a closed sprint. */
 export function sprintDetailText(sprint: ExternalSprint): string | null {
   if (sprint.state === "closed") return null;

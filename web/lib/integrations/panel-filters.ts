@@ -1,6 +1,6 @@
 import { endOfWeek, isAfter, isBefore, isSameDay, isValid, parseISO, startOfDay } from "date-fns";
 
-import { priorityRank } from "@/components/integrations/priority-icon";
+import { priorityRank } from "./priority";
 import type { ExternalItem } from "@/lib/types";
 
 // The side panel's sort and filters of an outside tool's items: the record kept per provider, its

@@ -1,3 +1,4 @@
+import { ApiError } from "@/lib/api/client";
 import type { ExternalItemList } from "@/lib/types";
 
 // Which body the side panel shows for a provider's items answer: the first state that applies.
@@ -8,12 +9,22 @@ export interface PanelRead {
   data: ExternalItemList | undefined;
   isLoading: boolean;
   isError: boolean;
+  error?: unknown;
+}
+
+/** Whether a failed request was refused because the connection's authorisation expired (409 "needs_reauth"). */
+export function isNeedsReauthError(error: unknown): boolean {
+  return error instanceof ApiError && error.status === 409 && error.message.includes("needs_reauth");
 }
 
 export function panelBodyState(read: PanelRead, shownCount: number, usesSourceConfigs: boolean): PanelBodyState {
   const { data } = read;
   // An answer in hand wins over a failed refetch: a working connection never turns into "Connect".
-  if (!data) return read.isLoading ? "loading" : read.isError ? "failed" : "loading";
+  // An expired connection refused the list itself: reconnecting is the way out, not a retry.
+  if (!data) {
+    if (read.isLoading || !read.isError) return "loading";
+    return isNeedsReauthError(read.error) ? "reconnect" : "failed";
+  }
   if (!data.connected) return "connect";
   if (data.items.length === 0) {
     if (data.needsReauth) return "reconnect";

@@ -41,7 +41,8 @@ export type CalendarEventUpdate = { id: string } & Partial<
 
 export function useCreateCalendarEvent() {
   return useWrite<CalendarEvent, CalendarEventCreate>({
-    request: (body) => ApiClient.post<CalendarEvent>("/api/calendar-events", body),
+    request: (body, _client, options) => ApiClient.post<CalendarEvent>("/api/calendar-events", body, options),
+    keyed: "calendar-events:create",
     loading: "Creating event...",
     success: "Event created",
     error: "Failed to create event",
@@ -51,7 +52,7 @@ export function useCreateCalendarEvent() {
 
 export function useUpdateCalendarEvent() {
   return useWrite<CalendarEvent, CalendarEventUpdate>({
-    request: (body) => ApiClient.patch<CalendarEvent>("/api/calendar-events", body),
+    request: (body, _client, options) => ApiClient.patch<CalendarEvent>("/api/calendar-events", body, options),
     loading: "Updating event...",
     success: "Event updated",
     error: "Failed to update event",
@@ -62,7 +63,7 @@ export function useUpdateCalendarEvent() {
 /** Takes the event's id. */
 export function useDeleteCalendarEvent() {
   return useWrite<unknown, string>({
-    request: (id) => ApiClient.delete(`/api/calendar-events?id=${encodeURIComponent(id)}`),
+    request: (id, _client, options) => ApiClient.delete(`/api/calendar-events?id=${encodeURIComponent(id)}`, options),
     loading: "Deleting event...",
     success: "Event deleted",
     error: "Failed to delete event",

@@ -1,10 +1,14 @@
 import { useQuery, useQueryClient, type QueryClient } from "@tanstack/react-query";
-import type { AdjustAnswer, HeartbeatAnswer, StartBody, StopAnswer, StopBody } from "@/components/focus/focus-machine";
 import { ApiClient } from "@/lib/api/client";
 import { invalidateOtherWindows } from "@/lib/bridge/events";
 import { calendarEventKeys, focusSessionKeys, taskKeys } from "@/lib/query/keys";
 import { toast } from "@/lib/toast";
-import type { ActiveFocus, ExternalSyncResult } from "@/lib/types";
+import type { ActiveFocus, AdjustAnswer, ExternalSyncResult, HeartbeatAnswer, StartBody, StopAnswer, StopBody } from "@/lib/types";
+import { NOT_KEPT } from "@/lib/writes/outcome";
+import { isSignedOutError } from "@/lib/writes/signed-out";
+
+import { readTasksAgain } from "./tasks";
+import { sendWrite } from "./write";
 
 /** The running focus session; each request names the session this window last saw running. */
 export function useActiveFocusSession({ enabled = true }: { enabled?: boolean } = {}) {
@@ -41,7 +45,8 @@ export function focusSessionRequests(client: QueryClient) {
   const refetchActive = () => void client.invalidateQueries({ queryKey: focusSessionKeys.active() });
   const failed = (text: string, error: unknown, extra: () => void = refetchActive): never => {
     console.error(`${text}:`, error);
-    toast.error(text);
+    // A session that ended has been told already, by the way to the sign-in.
+    if (!isSignedOutError(error)) toast.error(text);
     extra();
     throw error;
   };
@@ -55,7 +60,7 @@ export function focusSessionRequests(client: QueryClient) {
     refetchActive,
     async start(body: StartBody): Promise<ActiveFocus> {
       try {
-        const answer = await ApiClient.post<ActiveFocus>("/api/focus-sessions/start", body);
+        const answer = await sendWrite({ send: (options) => ApiClient.post<ActiveFocus>("/api/focus-sessions/start", body, options) });
         cacheActive({ session: answer.session ?? null, trackedSeconds: answer.trackedSeconds ?? 0 });
         written();
         return answer;
@@ -65,7 +70,7 @@ export function focusSessionRequests(client: QueryClient) {
     },
     async stop(body: StopBody): Promise<StopAnswer> {
       try {
-        const answer = await ApiClient.post<StopAnswer>("/api/focus-sessions/stop", body);
+        const answer = await sendWrite({ send: (options) => ApiClient.post<StopAnswer>("/api/focus-sessions/stop", body, options) });
         syncWarning(answer);
         cacheActive({ session: null, trackedSeconds: answer.trackedSeconds });
         written();
@@ -76,7 +81,7 @@ export function focusSessionRequests(client: QueryClient) {
     },
     async adjust(body: { taskId: string; totalSeconds: number }): Promise<AdjustAnswer> {
       try {
-        const answer = await ApiClient.post<AdjustAnswer>("/api/focus-sessions/adjust", body);
+        const answer = await sendWrite({ send: (options) => ApiClient.post<AdjustAnswer>("/api/focus-sessions/adjust", body, options) });
         syncWarning(answer);
         if (answer.session) cacheActive({ session: answer.session, trackedSeconds: answer.trackedSeconds });
         refresh([taskKeys.all]);
@@ -103,9 +108,18 @@ export function focusSessionRequests(client: QueryClient) {
         throw error;
       }
     },
-    /** The session notes, straight to the task; the task list is read again after. */
+    /**
+     * The session notes, straight to the task; the task list is read again after. Without
+     * an answer, the list read again tells whether the task holds the text.
+     */
     async saveNotes(taskId: string, description: string | null): Promise<void> {
-      await ApiClient.patch("/api/tasks", { id: taskId, description });
+      await sendWrite<unknown>({
+        send: (options) => ApiClient.patch("/api/tasks", { id: taskId, description }, options),
+        confirm: async () => {
+          const task = (await readTasksAgain(client)).find((t) => t.id === taskId);
+          return task && (task.description ?? null) === description ? task : NOT_KEPT;
+        },
+      });
       refresh([taskKeys.all]);
     },
   };

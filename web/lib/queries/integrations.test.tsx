@@ -9,7 +9,7 @@ import {
   useRemoveProjectMapping, useRemoveSource, useRemoveValueMapping, useRetryExternalSync, useSaveProjectMapping,
   useSaveValueMapping, useSourceSearch, useUpdateSource,
 } from "./integrations";
-import { shownToasts, toastTitles, useServiceHarness } from "./service-harness";
+import { shownToasts, toastTitles, useServiceHarness } from "@/test-support/service-harness";
 import { useTasks } from "./tasks";
 
 const h = useServiceHarness();
@@ -177,7 +177,7 @@ describe("useLoadMoreItems", () => {
     const now = await h.data();
     await h.control("seed", { notionRows: [...(now.notionRows as Rows), notionRow("fresh", 0)] });
     const { result } = render(() => useLoadMoreItems("notion"));
-    await act(() => result.current.mutateAsync({ configId: "config-notion-tasks", cursor: first.nextCursors!["config-notion-tasks"]! }));
+    await act(() => result.current.mutateAsync([{ configId: "config-notion-tasks", cursor: first.nextCursors!["config-notion-tasks"]! }]));
 
     const merged = h.client.getQueryData<ExternalItemList>(["integrations", "notion", "items"])!;
     const keys = merged.items.map((i) => i.key);
@@ -188,13 +188,20 @@ describe("useLoadMoreItems", () => {
       ["", `?configId=config-notion-tasks&cursor=${encodeURIComponent(first.nextCursors!["config-notion-tasks"]!)}`]);
   });
 
-  it("shows 'Failed to load more' and keeps the list", async () => {
+  it("shows 'Failed to load more' once per press and keeps the list", async () => {
     const items = render(() => useIntegrationItems("notion"));
     await waitFor(() => expect(items.result.current.isSuccess).toBe(true));
     const consoleError = quietly();
     const { result } = render(() => useLoadMoreItems("notion"));
-    await act(() => result.current.mutateAsync({ configId: "config-notion-tasks", cursor: "not-a-cursor" }).catch(() => {}));
+    // Two tables' pages in one press, both refused.
+    await act(() => result.current.mutateAsync([
+      { configId: "config-notion-tasks", cursor: "not-a-cursor" },
+      { configId: "config-notion-reading", cursor: "not-a-cursor-either" },
+    ]).catch(() => {}));
     await waitFor(() => expect(toastTitles()).toEqual(["Failed to load more"]));
+    await new Promise((resolve) => setTimeout(resolve, 200));
+    expect(toastTitles()).toEqual(["Failed to load more"]);
+    expect(await queries("/api/integrations/notion/items")).toHaveLength(3);
     expect(items.result.current.data?.items).toHaveLength(5);
     consoleError.mockRestore();
   });

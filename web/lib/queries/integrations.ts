@@ -154,7 +154,8 @@ export function mergeItemsPage(
 
 export function useImportItem() {
   return useWrite<Task, ImportItemBody>({
-    request: (body) => ApiClient.post<Task>("/api/tasks", body),
+    request: (body, _client, options) => ApiClient.post<Task>("/api/tasks", body, options),
+    keyed: "tasks:import",
     loading: "Importing...",
     success: (task, body) => `${body.externalSource === "notion" ? task.title : body.externalKey} imported`,
     // An item that already is a task is no failure: the screen offers to move that task.
@@ -172,19 +173,28 @@ export interface LoadMoreVariables {
   cursor: string;
 }
 
+/**
+ * "Load more": the next page of each given table, asked at once. Every page is merged into the
+ * cached answer as it arrives, so parallel pages never overwrite each other; a page that fails
+ * fails the whole press, with one toast for it.
+ */
 export function useLoadMoreItems(provider: IntegrationProvider) {
-  return useWrite<ExternalItemList, LoadMoreVariables>({
-    request: ({ configId, cursor }) =>
-      ApiClient.get<ExternalItemList>(withQuery(providerPath(provider, "items"), { configId, cursor })),
-    settle: (client, page, { configId }) =>
-      client.setQueryData<ExternalItemList>(integrationKeys.items(provider), (cached) => mergeItemsPage(cached, page, configId)),
+  return useWrite<void, readonly LoadMoreVariables[]>({
+    request: async (pages, client) => {
+      const results = await Promise.allSettled(pages.map(async ({ configId, cursor }) => {
+        const page = await ApiClient.get<ExternalItemList>(withQuery(providerPath(provider, "items"), { configId, cursor }));
+        client.setQueryData<ExternalItemList>(integrationKeys.items(provider), (cached) => mergeItemsPage(cached, page, configId));
+      }));
+      const failure = results.find((result): result is PromiseRejectedResult => result.status === "rejected");
+      if (failure) throw failure.reason;
+    },
     error: "Failed to load more",
   });
 }
 
 export function useSaveProjectMapping(provider: IntegrationProvider) {
   return useWrite<ProjectMapping, { projectKey: string; projectName?: string | null; tagId: string }>({
-    request: (body) => ApiClient.put<ProjectMapping>(providerPath(provider, "mappings"), body),
+    request: (body, _client, options) => ApiClient.put<ProjectMapping>(providerPath(provider, "mappings"), body, options),
     error: "Failed to save project mapping",
     invalidate: [integrationKeys.mappings(provider)],
   });
@@ -193,7 +203,7 @@ export function useSaveProjectMapping(provider: IntegrationProvider) {
 /** Takes the project key. */
 export function useRemoveProjectMapping(provider: IntegrationProvider) {
   return useWrite<unknown, string>({
-    request: (projectKey) => ApiClient.delete(withQuery(providerPath(provider, "mappings"), { projectKey })),
+    request: (projectKey, _client, options) => ApiClient.delete(withQuery(providerPath(provider, "mappings"), { projectKey }), options),
     error: "Failed to remove project mapping",
     invalidate: [integrationKeys.mappings(provider)],
   });
@@ -202,7 +212,7 @@ export function useRemoveProjectMapping(provider: IntegrationProvider) {
 /** Takes the connection id. */
 export function useDisconnectIntegration() {
   return useWrite<unknown, string>({
-    request: (id) => ApiClient.delete(withQuery("/api/integrations", { id })),
+    request: (id, _client, options) => ApiClient.delete(withQuery("/api/integrations", { id }), options),
     success: "Integration disconnected",
     error: "Failed to disconnect",
     invalidate: [integrationKeys.all],
@@ -222,7 +232,8 @@ export interface AddSourceVariables {
 
 export function useAddSource(provider: IntegrationProvider) {
   return useWrite<SourceConfig, AddSourceVariables>({
-    request: (body) => ApiClient.post<SourceConfig>(providerPath(provider, "sources"), body),
+    request: (body, _client, options) => ApiClient.post<SourceConfig>(providerPath(provider, "sources"), body, options),
+    keyed: "sources:add",
     error: withServiceReason("Failed to add table"),
     invalidate: [integrationKeys.sources(provider), integrationKeys.items(provider)],
   });
@@ -230,7 +241,7 @@ export function useAddSource(provider: IntegrationProvider) {
 
 export type UpdateSourceVariables =
   | { id: string; isActive: boolean }
-  | { id: string; mode: SourceConfig["mode"]; defaultTagId: string | null; settings: SourceSettings };
+  | { id: string; mode?: SourceConfig["mode"]; defaultTagId?: string | null; settings?: SourceSettings };
 
 function replaceSource(client: QueryClient, provider: IntegrationProvider, updated: SourceConfig | undefined) {
   if (!updated?.id) return;
@@ -241,7 +252,7 @@ function replaceSource(client: QueryClient, provider: IntegrationProvider, updat
 
 export function useUpdateSource(provider: IntegrationProvider) {
   return useWrite<SourceConfig, UpdateSourceVariables>({
-    request: ({ id, ...fields }) => ApiClient.patch<SourceConfig>(providerPath(provider, "sources", id), fields),
+    request: ({ id, ...fields }, _client, options) => ApiClient.patch<SourceConfig>(providerPath(provider, "sources", id), fields, options),
     settle: (client, updated) => replaceSource(client, provider, updated),
     error: withServiceReason("Failed to save table settings"),
     invalidate: [integrationKeys.sources(provider), integrationKeys.items(provider)],
@@ -251,7 +262,7 @@ export function useUpdateSource(provider: IntegrationProvider) {
 /** Takes the configuration id. */
 export function useRemoveSource(provider: IntegrationProvider) {
   return useWrite<unknown, string>({
-    request: (id) => ApiClient.delete(providerPath(provider, "sources", id)),
+    request: (id, _client, options) => ApiClient.delete(providerPath(provider, "sources", id), options),
     success: "Table removed",
     error: "Failed to remove table",
     invalidate: [integrationKeys.sources(provider), integrationKeys.items(provider)],
@@ -269,7 +280,7 @@ export function useRefreshSourceSchema(provider: IntegrationProvider) {
 
 export function useSaveValueMapping(provider: IntegrationProvider) {
   return useWrite<unknown, { configId: string; valueId: string; valueName: string; tagId: string }>({
-    request: ({ configId, ...body }) => ApiClient.put(providerPath(provider, "sources", configId, "mappings"), body),
+    request: ({ configId, ...body }, _client, options) => ApiClient.put(providerPath(provider, "sources", configId, "mappings"), body, options),
     error: "Failed to save channel mapping",
     invalidate: [integrationKeys.sources(provider)],
   });
@@ -277,8 +288,8 @@ export function useSaveValueMapping(provider: IntegrationProvider) {
 
 export function useRemoveValueMapping(provider: IntegrationProvider) {
   return useWrite<unknown, { configId: string; valueId: string }>({
-    request: ({ configId, valueId }) =>
-      ApiClient.delete(withQuery(providerPath(provider, "sources", configId, "mappings"), { valueId })),
+    request: ({ configId, valueId }, _client, options) =>
+      ApiClient.delete(withQuery(providerPath(provider, "sources", configId, "mappings"), { valueId }), options),
     error: "Failed to remove channel mapping",
     invalidate: [integrationKeys.sources(provider)],
   });
@@ -287,7 +298,7 @@ export function useRemoveValueMapping(provider: IntegrationProvider) {
 /** Takes the task id; writes the task's state back to its outside tool again. */
 export function useRetryExternalSync() {
   return useWrite<ExternalSyncAnswer, string>({
-    request: (taskId) => ApiClient.post<ExternalSyncAnswer>("/api/tasks/external-sync", { taskId }),
+    request: (taskId, _client, options) => ApiClient.post<ExternalSyncAnswer>("/api/tasks/external-sync", { taskId }, options),
     success: ({ externalSync }) => {
       if (externalSync?.status === "error") return { kind: "error", text: "Notion sync failed again", description: externalSync.message };
       if (externalSync?.status === "ok") return "Synced to Notion";

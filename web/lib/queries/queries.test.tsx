@@ -4,7 +4,7 @@ import { ApiError } from "@/lib/api/client";
 import { useCalendarEvents } from "./calendar-events";
 import { useDailyRitual } from "./daily-ritual";
 import { useActiveFocusSession } from "./focus-sessions";
-import { seedTask, useServiceHarness } from "./service-harness";
+import { seedTask, useServiceHarness } from "@/test-support/service-harness";
 import { useTags } from "./tags";
 import { useHighlightTask, useTasks } from "./tasks";
 import { useUserSettings } from "./user-settings";
@@ -43,12 +43,12 @@ describe("useTasks and useTags", () => {
 });
 
 describe("useHighlightTask", () => {
-  // Jan 14 23:30 on the machine's clock is already Jan 15 in UTC or in Paris when the
-  // machine is in Los Angeles or UTC: only the machine's own calendar picks the right one.
-  const onThe14th = new Date(2024, 0, 14, 23, 30).toISOString();
-  const onThe15th = new Date(2024, 0, 15, 23, 30).toISOString();
+  // 23:30 in Paris (the zone until the settings say otherwise) is already the next day in UTC
+  // and on machines east of Paris: only the user's calendar picks the right one.
+  const onThe14th = "2024-01-14T23:30:00+01:00";
+  const onThe15th = "2024-01-15T23:30:00+01:00";
 
-  it("finds the first highlight scheduled on the date's machine-local day", async () => {
+  it("finds the first highlight scheduled on the user's day", async () => {
     await control("seed", {
       tasks: [
         seedTask({ id: "unscheduled-highlight", type: "highlight", scheduledDate: null }),

@@ -1,9 +1,10 @@
-import { useQuery } from "@tanstack/react-query";
+import { useQuery, type QueryClient } from "@tanstack/react-query";
 import { ApiClient } from "@/lib/api/client";
 import { withQuery } from "@/lib/api/paths";
 import { tagKeys } from "@/lib/query/keys";
 import type { TagRequestBody } from "@/lib/tags/form";
 import type { Tag } from "@/lib/types";
+import { NOT_KEPT, type Verdict } from "@/lib/writes/outcome";
 import { useWrite, type WriteSpec } from "./write";
 
 /** The contexts, each with its channels in `children`. */
@@ -12,6 +13,26 @@ export function useTags() {
     queryKey: tagKeys.all,
     queryFn: () => ApiClient.get<Tag[]>("/api/tags"),
   });
+}
+
+/** Contexts and channels in one list. */
+function everyTag(tree: readonly Tag[] | undefined): Tag[] {
+  return (tree ?? []).flatMap((tag) => [tag, ...(tag.children ?? [])]);
+}
+
+/** The tag tree as the service holds it now, put in the cache. */
+async function readTagsAgain(client: QueryClient): Promise<Tag[]> {
+  await client.cancelQueries({ queryKey: tagKeys.all });
+  return client.fetchQuery({ queryKey: tagKeys.all, queryFn: () => ApiClient.get<Tag[]>("/api/tags"), staleTime: 0 });
+}
+
+/** A tag the tree did not hold before, with the name and parent sent. */
+export function findCreatedTag(fresh: readonly Tag[], before: readonly Tag[] | undefined, body: TagRequestBody): Verdict<Tag> {
+  const known = new Set(everyTag(before).map((t) => t.id));
+  const found = everyTag(fresh).find(
+    (t) => !known.has(t.id) && t.name === body.name.trim() && (t.parentId ?? null) === (body.parentId ?? null),
+  );
+  return found ?? NOT_KEPT;
 }
 
 // The tag writes change the list only through the fetch that follows their success: the
@@ -25,7 +46,9 @@ const TAG_WRITE = {
 export function useCreateTag() {
   return useWrite<Tag, TagRequestBody, Tag[] | undefined>({
     ...TAG_WRITE,
-    request: (body) => ApiClient.post<Tag>("/api/tags", body),
+    request: (body, _client, options) => ApiClient.post<Tag>("/api/tags", body, options),
+    keyed: "tags:create",
+    confirm: async (body, client, context) => findCreatedTag(await readTagsAgain(client), context.previous, body),
     loading: "Creating tag...",
     success: "Tag created",
     error: "Failed to create tag",
@@ -34,9 +57,19 @@ export function useCreateTag() {
 }
 
 export function useUpdateTag() {
-  return useWrite<Tag, TagRequestBody & { id: string }, Tag[] | undefined>({
+  return useWrite<Tag, Partial<TagRequestBody> & { id: string }, Tag[] | undefined>({
     ...TAG_WRITE,
-    request: (body) => ApiClient.patch<Tag>(withQuery("/api/tags", { id: body.id }), body),
+    request: (body, _client, options) => ApiClient.patch<Tag>(withQuery("/api/tags", { id: body.id }), body, options),
+    confirm: async (body, client) => {
+      const now = everyTag(await readTagsAgain(client)).find((t) => t.id === body.id);
+      // Only the fields sent are measured: each holds its sent value when the write landed.
+      const held = now !== undefined
+        && (body.name === undefined || now.name === body.name.trim())
+        && (body.color === undefined || now.color === body.color)
+        && (body.isPersonal === undefined || now.isPersonal === body.isPersonal)
+        && (body.isDefault === undefined || now.isDefault === body.isDefault);
+      return held ? now : NOT_KEPT;
+    },
     loading: "Updating tag...",
     success: "Tag updated",
     error: "Failed to update tag",
@@ -47,7 +80,8 @@ export function useUpdateTag() {
 export function useDeleteTag() {
   return useWrite<unknown, string, Tag[] | undefined>({
     ...TAG_WRITE,
-    request: (id) => ApiClient.delete(withQuery("/api/tags", { id })),
+    request: (id, _client, options) => ApiClient.delete(withQuery("/api/tags", { id }), options),
+    confirm: async (id, client) => (everyTag(await readTagsAgain(client)).some((t) => t.id === id) ? NOT_KEPT : {}),
     loading: "Deleting tag...",
     success: "Tag deleted",
     error: "Failed to delete tag",

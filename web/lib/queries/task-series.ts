@@ -23,7 +23,8 @@ const counted = (count: number, word: string) => `${count} ${word}${count > 1 ? 
 
 export function useCreateTaskSeries() {
   return useWrite<TaskSeriesCreated, { eventId: string; scope: TaskSeriesScope }>({
-    request: (body) => ApiClient.post<TaskSeriesCreated>("/api/task-series", body),
+    request: (body, _client, options) => ApiClient.post<TaskSeriesCreated>("/api/task-series", body, options),
+    keyed: "task-series:create",
     loading: "Création de la série...",
     success: (answer, { scope }) => ({
       text: answer.occurrenceCount > 1 ? `Série créée · ${answer.occurrenceCount} occurrences` : "Série créée",
@@ -40,7 +41,8 @@ export function useCreateTaskSeries() {
 /** Takes the series id. */
 export function useStopTaskSeries() {
   return useWrite<TaskSeriesStopped, string>({
-    request: (id) => ApiClient.delete<TaskSeriesStopped>(`/api/task-series?id=${encodeURIComponent(id)}`).then((a) => a ?? {}),
+    request: (id, _client, options) =>
+      ApiClient.delete<TaskSeriesStopped>(`/api/task-series?id=${encodeURIComponent(id)}`, options).then((a) => a ?? {}),
     loading: "Arrêt de la répétition...",
     success: (answer) => {
       const deleted = answer.deletedCount ?? 0;

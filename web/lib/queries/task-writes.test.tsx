@@ -1,11 +1,12 @@
 import { act, renderHook, screen, waitFor } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
-import { addDays, format, startOfDay } from "date-fns";
+import { addDays, startOfDay } from "date-fns";
 import { describe, expect, it, vi } from "vitest";
+import { addDaysToKey, dayStartInstant, todayKeyInZone } from "@/lib/dates/day";
 
 import { toast } from "@/lib/toast";
 import type { Task } from "@/lib/types";
-import { seedTask, shownToasts, toastTitles, useServiceHarness } from "./service-harness";
+import { seedTask, shownToasts, toastTitles, useDialogQuestions, useServiceHarness } from "@/test-support/service-harness";
 import { useCreateTaskSeries, useStopTaskSeries } from "./task-series";
 import {
   useAutoRollover, useCreateTask, useDeleteTask, useRolloverTasks, useSaveHighlight, useSetHighlight, useTasks,
@@ -161,9 +162,10 @@ describe("useUpdateTask", () => {
 });
 
 describe("useUpdateTaskWithReschedule", () => {
-  const today = new Date();
-  const tomorrow = format(addDays(today, 1), "yyyy-MM-dd");
-  const atToday = (hours: number) => new Date(startOfDay(today).getTime() + hours * 3_600_000);
+  // The user's today (Paris until the settings say otherwise), on any machine.
+  const today = todayKeyInZone("Europe/Paris");
+  const tomorrow = addDaysToKey(today, 1);
+  const atToday = (hours: number) => new Date(dayStartInstant(today, "Europe/Paris")!.getTime() + hours * 3_600_000);
 
   async function setup() {
     await h.control("seed", {
@@ -174,7 +176,7 @@ describe("useUpdateTaskWithReschedule", () => {
       ],
     });
     await loadTasks();
-    return render(() => useUpdateTaskWithReschedule());
+    return render(() => useUpdateTaskWithReschedule(useDialogQuestions()));
   }
 
   it.each<[string, string, Record<string, unknown> | null]>([
@@ -200,7 +202,7 @@ describe("useUpdateTaskWithReschedule", () => {
 
   it("moves at once without a question when nothing is left behind", async () => {
     const { result } = await setup();
-    const yesterday = format(addDays(today, -1), "yyyy-MM-dd");
+    const yesterday = addDaysToKey(today, -1);
     for (const body of [{ id: "t", title: "Renamed" }, { id: "t", scheduledDate: yesterday }, { id: "t", scheduledDate: null }]) {
       await act(() => result.current.mutateAsync(body));
     }
@@ -213,7 +215,7 @@ describe("useDeleteTask", () => {
   it("asks a plain confirmation for a task without events and deletes it by its encoded id", async () => {
     const user = userEvent.setup();
     await loadTasks([seedTask({ id: "task 1/a", title: "Call the bank" })]);
-    const { result } = render(() => useDeleteTask());
+    const { result } = render(() => useDeleteTask(useDialogQuestions()));
     act(() => result.current.mutate("task 1/a"));
     const dialog = await screen.findByRole("dialog", { name: "Supprimer la tâche ?" });
     expect(dialog).toHaveTextContent("Call the bank");
@@ -242,7 +244,7 @@ describe("useDeleteTask", () => {
       await fetch(`${h.service.url}/__test/requests`, { method: "DELETE" });
       await h.client.resetQueries();
       await loadTasks();
-      const { result, unmount } = render(() => useDeleteTask());
+      const { result, unmount } = render(() => useDeleteTask(useDialogQuestions()));
       const onSuccess = vi.fn();
       act(() => result.current.mutate("t", { onSuccess }));
       const dialog = await screen.findByRole("dialog", { name: "Supprimer la tâche ?" });
@@ -268,7 +270,7 @@ describe("useDeleteTask", () => {
 
   it("still asks for a task that is not in the cache, with an empty title", async () => {
     const user = userEvent.setup();
-    const { result } = render(() => useDeleteTask());
+    const { result } = render(() => useDeleteTask(useDialogQuestions()));
     act(() => result.current.mutate("task-6"));
     await screen.findByRole("dialog", { name: "Supprimer la tâche ?" });
     await user.click(screen.getByRole("button", { name: "Supprimer" }));
@@ -278,11 +280,12 @@ describe("useDeleteTask", () => {
 });
 
 describe("highlights", () => {
-  const day = new Date(2024, 2, 10, 15, 30);
-  const dayStart = new Date(2024, 2, 10).toISOString();
+  // The user's day (Paris until the settings say otherwise), sent as its start in UTC.
+  const day = new Date(2024, 2, 10);
+  const dayStart = "2024-03-09T23:00:00.000Z";
 
   it("useSaveHighlight creates the day's highlight, then renames it", async () => {
-    await loadTasks([seedTask({ id: "other-day", type: "highlight", scheduledDate: new Date(2024, 2, 9, 12).toISOString() })]);
+    await loadTasks([seedTask({ id: "other-day", type: "highlight", scheduledDate: "2024-03-09T12:00:00+01:00" })]);
     await delay("POST", "/api/tasks$", 200);
     const { result } = render(() => useSaveHighlight(day));
     act(() => result.current.mutate("Ship the release"));
@@ -301,9 +304,9 @@ describe("highlights", () => {
 
   it("useSetHighlight makes the task the day's highlight and the former one a normal task", async () => {
     await loadTasks([
-      seedTask({ id: "former", type: "highlight", scheduledDate: new Date(2024, 2, 10, 8).toISOString() }),
+      seedTask({ id: "former", type: "highlight", scheduledDate: "2024-03-10T08:00:00+01:00" }),
       seedTask({ id: "chosen" }),
-      seedTask({ id: "next-day", type: "highlight", scheduledDate: new Date(2024, 2, 11, 8).toISOString() }),
+      seedTask({ id: "next-day", type: "highlight", scheduledDate: "2024-03-11T00:30:00+01:00" }),
     ]);
     await delay("PATCH", "/api/tasks$");
     const { result } = render(() => useSetHighlight(day));
@@ -317,13 +320,13 @@ describe("highlights", () => {
 });
 
 describe("roll-overs", () => {
-  it("useRolloverTasks moves the tasks to tomorrow's local midnight at once, one more roll-over each", async () => {
+  it("useRolloverTasks moves the tasks to the start of the user's tomorrow at once, one more roll-over each", async () => {
     await loadTasks([seedTask({ id: "a", rollupCount: 1 }), seedTask({ id: "b" }), seedTask({ id: "c" })]);
     await delay("POST", "/api/tasks/rollover");
     const { result } = render(() => useRolloverTasks());
     act(() => result.current.mutate({ taskIds: ["a", "b"] }));
     await waitFor(() => expect(cachedTask("a")?.rollupCount).toBe(2));
-    const tomorrow = addDays(startOfDay(new Date()), 1);
+    const tomorrow = dayStartInstant(addDaysToKey(todayKeyInZone("Europe/Paris"), 1), "Europe/Paris")!;
     expect(cachedTask("a")!.scheduledDate).toBe(tomorrow.toISOString());
     expect([cachedTask("b")!.rollupCount, cachedTask("c")!.scheduledDate]).toEqual([1, null]);
     await waitFor(() => expect(toastTitles()).toEqual(["Tasks rolled over to tomorrow"]));
@@ -369,6 +372,51 @@ describe("roll-overs", () => {
     expect(consoleError).toHaveBeenCalledWith("Auto-rollover failed:", expect.objectContaining({ status: 503 }));
     expect(toastTitles()).toEqual([]);
     consoleError.mockRestore();
+  });
+});
+
+describe("the task list beside the automatic roll-over", () => {
+  const yesterday = () => addDays(startOfDay(new Date()), -1).toISOString();
+
+  // The list's reader is set up first, as the focus provider around the frame is.
+  function rolloverThenList() {
+    return renderHook(
+      () => {
+        const list = useTasks();
+        useAutoRollover();
+        return list;
+      },
+      { wrapper: h.wrapper },
+    );
+  }
+
+  it("is read once, after the roll-over answered, and shows the task it moved", async () => {
+    const seeded = yesterday();
+    await h.control("seed", { tasks: [seedTask({ id: "late", scheduledDate: seeded })] });
+    await delay("POST", "/api/tasks/auto-rollover", 200);
+    const { result } = rolloverThenList();
+    await waitFor(() => expect(result.current.isSuccess).toBe(true));
+    await waitFor(() => expect(toastTitles()).toEqual(["1 tâche reportée à aujourd'hui"]));
+    await new Promise((resolve) => setTimeout(resolve, 100));
+    expect(await h.requests("/api/tasks")).toHaveLength(1);
+    expect(cachedTask("late")!.scheduledDate).not.toBe(seeded);
+    expect(h.emitted).toEqual([{ event: "invalidate-queries", payload: { queryKeys: ["tasks"] } }]);
+  });
+
+  it("is still read when the roll-over fails", async () => {
+    await h.control("fault", { method: "POST", path: "/api/tasks/auto-rollover", status: 503, body: "down" });
+    const consoleError = vi.spyOn(console, "error").mockImplementation(() => {});
+    const { result } = rolloverThenList();
+    await waitFor(() => expect(result.current.isSuccess).toBe(true));
+    expect(await h.requests("/api/tasks")).toHaveLength(1);
+    consoleError.mockRestore();
+  });
+
+  it("two readers asking at once share one request", async () => {
+    await delay("GET", "/api/tasks$", 200);
+    const { result } = render(() => [useTasks(), useTasks()] as const);
+    await waitFor(() => expect(result.current.every((list) => list.isSuccess)).toBe(true));
+    expect(await h.requests("/api/tasks")).toHaveLength(1);
   });
 });
 

@@ -1,41 +1,54 @@
-import { useEffect, useMemo, useRef } from "react";
+import { useLayoutEffect, useMemo, useRef } from "react";
 import { useQuery, useQueryClient, type MutateOptions, type QueryClient } from "@tanstack/react-query";
-import { addDays, format, isValid, startOfDay } from "date-fns";
+import { format, isValid } from "date-fns";
 
-import { useAlert, type ChooseRequest, type ConfirmRequest } from "@/components/layout/alert-provider";
 import { ApiClient } from "@/lib/api/client";
-import { localDay, parseInstant, type DateInput } from "@/lib/dates/day";
+import { addDaysToKey, dayKey, dayKeyInZone, dayStartInstant, parseInstant, todayKeyInZone } from "@/lib/dates/day";
+import { useTimezone } from "@/lib/dates/timezone";
 import { calendarEventKeys, taskKeys } from "@/lib/query/keys";
+import type { ChooseRequest, ConfirmRequest, Questions } from "@/lib/questions";
+import { sharedRefetchOnFocus } from "@/lib/query/provider";
 import { needsRescheduleConfirm, todaysOwnEvents } from "@/lib/tasks/rules";
 import type { CalendarEvent, Task, TaskCreate, TaskUpdate, UpdatedTask } from "@/lib/types";
 
+import { NOT_KEPT, type Verdict } from "@/lib/writes/outcome";
+
 import { isTemporaryId, refuseTemporary, useWrite, type WriteContext } from "./write";
 
-/** The user's whole task list; every screen filters this one list. */
+// The automatic roll-over on its way, per query cache. The task list is read once it has
+// answered: that one read then shows the rolled-over days, and the roll-over's invalidation
+// finds the read still on its way, which it joins instead of starting a second one.
+const rolloversInFlight = new WeakMap<QueryClient, Promise<unknown>>();
+
+/** The whole task list; every screen filters this one list (the open task's dialog too). */
 export function useTasks({ enabled = true }: { enabled?: boolean } = {}) {
   return useQuery({
     queryKey: taskKeys.all,
     enabled,
-    queryFn: () => ApiClient.get<Task[]>("/api/tasks"),
+    refetchOnWindowFocus: sharedRefetchOnFocus(),
+    queryFn: async ({ client }) => {
+      await rolloversInFlight.get(client);
+      return ApiClient.get<Task[]>("/api/tasks");
+    },
   });
 }
 
-function isHighlightOn(task: Task, day: string): boolean {
+function isHighlightOn(task: Task, day: string, zone: string): boolean {
   if (task.type !== "highlight" || !task.scheduledDate) return false;
-  const scheduled = parseInstant(task.scheduledDate);
-  return isValid(scheduled) && localDay(scheduled) === day;
+  return dayKeyInZone(task.scheduledDate, zone) === day;
 }
 
-/** The first highlight scheduled on the given machine-local day, or null. */
-export function findHighlightTask(tasks: readonly Task[] | undefined, day: string): Task | null {
-  return tasks?.find((task) => isHighlightOn(task, day)) ?? null;
+/** The first highlight scheduled on the given user day ("yyyy-MM-dd" in the zone), or null. */
+export function findHighlightTask(tasks: readonly Task[] | undefined, day: string, zone: string): Task | null {
+  return tasks?.find((task) => isHighlightOn(task, day, zone)) ?? null;
 }
 
-/** The Highlight of the Day for a date (found on the machine's calendar), with the list's states. */
-export function useHighlightTask(date: DateInput) {
+/** The Highlight of the Day for a calendar day of the user, with the list's states. */
+export function useHighlightTask(date: Date) {
   const tasks = useTasks();
-  const day = localDay(date);
-  const highlight = useMemo(() => findHighlightTask(tasks.data, day), [tasks.data, day]);
+  const zone = useTimezone();
+  const day = dayKey(date);
+  const highlight = useMemo(() => findHighlightTask(tasks.data, day, zone), [tasks.data, day, zone]);
   return {
     data: highlight,
     isPending: tasks.isPending,
@@ -54,9 +67,37 @@ const TASKS = taskKeys.all;
 const TASK_WRITE = { invalidate: [TASKS], emit: ["tasks"] } as const;
 const TASK_AND_EVENT_WRITE = { invalidate: [TASKS, calendarEventKeys.all], emit: ["tasks", "calendar-events"] } as const;
 
-/** The machine-local midnight of a date as an ISO instant in UTC: how a highlight's day is sent. */
-export function localDayStart(date: DateInput): string {
-  return startOfDay(parseInstant(date)).toISOString();
+// ---- Checks after a write without an answer: the list is read again and shown as the
+// service holds it; each check says whether the write is in it.
+
+/** The task list as the service holds it now, put in the cache. */
+export async function readTasksAgain(client: QueryClient): Promise<Task[]> {
+  await client.cancelQueries({ queryKey: TASKS });
+  return client.fetchQuery({ queryKey: TASKS, queryFn: () => ApiClient.get<Task[]>("/api/tasks"), staleTime: 0 });
+}
+
+const knownIds = (tasks: readonly Task[] | undefined) => new Set((tasks ?? []).map((t) => t.id));
+
+/** A task the list did not hold before the write, with the title sent (as the service trims it). */
+export function findCreatedTask(fresh: readonly Task[], before: readonly Task[] | undefined, title: string | undefined): Task | null {
+  const known = knownIds(before);
+  const wanted = (title ?? "").trim();
+  return fresh.find((t) => !known.has(t.id) && !isTemporaryId(t.id) && t.title === wanted) ?? null;
+}
+
+/** The task after an update: written since the copy seen before the write (its updatedAt moved). */
+export function findUpdatedTask(fresh: readonly Task[], before: readonly Task[] | undefined, id: string): Task | null {
+  const now = fresh.find((t) => t.id === id);
+  if (!now) return null;
+  const then = before?.find((t) => t.id === id);
+  return !then || now.updatedAt !== then.updatedAt ? now : null;
+}
+
+const verdict = <T,>(found: T | null | undefined): Verdict<T> => (found === null || found === undefined ? NOT_KEPT : found);
+
+/** The start of a user day (a calendar day or "yyyy-MM-dd") as an ISO instant in UTC: how a highlight's day is sent. */
+export function zoneDayStartUtc(day: Date | string, zone: string): string {
+  return dayStartInstant(day, zone)?.toISOString() ?? "";
 }
 
 /** The optimistic copy of a new task, shown until the service answers. */
@@ -105,7 +146,10 @@ export function applyTaskUpdate(task: Task, update: TaskUpdate, now = new Date()
 
 export function useCreateTask() {
   return useWrite<Task, TaskCreate, Task[]>({
-    request: (body) => ApiClient.post<Task>("/api/tasks", body),
+    request: (body, _client, options) => ApiClient.post<Task>("/api/tasks", body, options),
+    keyed: "tasks:create",
+    confirm: async (body, client, context) =>
+      verdict(findCreatedTask(await readTasksAgain(client), context.previous, body.title)),
     optimistic: { key: TASKS, apply: (tasks, body, context) => [...tasks, temporaryTask(body, context.tempId)] },
     loading: "Creating task...",
     success: "Task created",
@@ -117,8 +161,9 @@ export function useCreateTask() {
 
 export function useUpdateTask() {
   return useWrite<UpdatedTask, TaskUpdate, Task[]>({
-    request: (body) => ApiClient.patch<UpdatedTask>("/api/tasks", body),
+    request: (body, _client, options) => ApiClient.patch<UpdatedTask>("/api/tasks", body, options),
     refuse: (body) => refuseTemporary(body.id),
+    confirm: async (body, client, context) => verdict(findUpdatedTask(await readTasksAgain(client), context.previous, body.id)),
     optimistic: { key: TASKS, apply: (tasks, body) => tasks.map((t) => (t.id === body.id ? applyTaskUpdate(t, body) : t)) },
     loading: "Updating task...",
     success: (answer) =>
@@ -136,18 +181,18 @@ type UpdateCallbacks = MutateOptions<UpdatedTask, Error, TaskUpdate, WriteContex
 /**
  * `useUpdateTask` whose `mutate` first asks, when a task moves to a later day while it has
  * its own events today, whether those events go. `mutateAsync` asks the same and resolves
- * to null when the user cancelled.
+ * to null when the user cancelled. The caller gives the question (the kit's alert dialogs).
  */
-export function useUpdateTaskWithReschedule() {
+export function useUpdateTaskWithReschedule({ confirmRescheduleEvents }: Pick<Questions, "confirmRescheduleEvents">) {
   const update = useUpdateTask();
   const client = useQueryClient();
-  const { confirmRescheduleEvents } = useAlert();
+  const zone = useTimezone();
 
   const decide = async (body: TaskUpdate): Promise<TaskUpdate | null> => {
     if (!("scheduledDate" in body) || !body.scheduledDate) return body;
     const task = client.getQueryData<Task[]>(TASKS)?.find((t) => t.id === body.id);
-    if (!task || !needsRescheduleConfirm(task, body.scheduledDate)) return body;
-    const events = todaysOwnEvents(task);
+    if (!task || !needsRescheduleConfirm(task, body.scheduledDate, zone)) return body;
+    const events = todaysOwnEvents(task, zone);
     const answer = await confirmRescheduleEvents({ taskTitle: task.title, events });
     if (!answer.confirmed) return null;
     return answer.deleteEvents ? { ...body, deleteEventIds: events.map((e) => e.id) } : body;
@@ -174,9 +219,10 @@ export interface DeleteTaskVariables {
 
 export function useDeleteTaskMutation() {
   return useWrite<unknown, DeleteTaskVariables, Task[]>({
-    request: ({ id, deleteEvents }) =>
-      ApiClient.delete(`/api/tasks?id=${encodeURIComponent(id)}${deleteEvents ? "&deleteEvents=true" : ""}`),
+    request: ({ id, deleteEvents }, _client, options) =>
+      ApiClient.delete(`/api/tasks?id=${encodeURIComponent(id)}${deleteEvents ? "&deleteEvents=true" : ""}`, options),
     refuse: ({ id }) => refuseTemporary(id),
+    confirm: async ({ id }, client) => ((await readTasksAgain(client)).some((t) => t.id === id) ? NOT_KEPT : {}),
     optimistic: { key: TASKS, apply: (tasks, { id }) => tasks.filter((t) => t.id !== id) },
     loading: "Deleting task...",
     success: "Task deleted",
@@ -240,12 +286,12 @@ type DeleteCallbacks = MutateOptions<unknown, Error, DeleteTaskVariables, WriteC
 
 /**
  * `useDeleteTaskMutation` whose `mutate` takes a task or its id and asks first, with a
- * choice for the task's events; a cancelled question sends nothing and calls nothing.
+ * choice for the task's events; a cancelled question sends nothing and calls nothing. The
+ * caller gives the questions (the kit's alert dialogs).
  */
-export function useDeleteTask() {
+export function useDeleteTask({ confirm, choose }: Pick<Questions, "confirm" | "choose">) {
   const remove = useDeleteTaskMutation();
   const client = useQueryClient();
-  const { confirm, choose } = useAlert();
 
   const mutate = (taskOrId: Task | string, callbacks?: DeleteCallbacks) => {
     const id = typeof taskOrId === "string" ? taskOrId : taskOrId.id;
@@ -267,22 +313,30 @@ export function useDeleteTask() {
 }
 
 /** Writes the day's Highlight: renames it when the day has one, else creates it. */
-export function useSaveHighlight(date: DateInput) {
-  const day = localDay(date);
-  const dayStart = localDayStart(date);
+export function useSaveHighlight(date: Date) {
+  const zone = useTimezone();
+  const day = dayKey(date);
+  const dayStart = zoneDayStartUtc(day, zone);
   return useWrite<Task, string, Task[]>({
-    request: (title, client) => {
+    request: (title, client, options) => {
       // Decided after the optimistic step, over the rows the service knows.
       const known = client.getQueryData<Task[]>(TASKS)?.filter((t) => !isTemporaryId(t.id));
-      const highlight = findHighlightTask(known, day);
+      const highlight = findHighlightTask(known, day, zone);
       return highlight
-        ? ApiClient.patch<Task>("/api/tasks", { id: highlight.id, title })
-        : ApiClient.post<Task>("/api/tasks", { title, type: "highlight", scheduledDate: dayStart, status: "planned" });
+        ? ApiClient.patch<Task>("/api/tasks", { id: highlight.id, title }, options)
+        : ApiClient.post<Task>("/api/tasks", { title, type: "highlight", scheduledDate: dayStart, status: "planned" }, options);
+    },
+    keyed: `tasks:highlight:${day}`,
+    confirm: async (title, client, context) => {
+      const fresh = await readTasksAgain(client);
+      const before = findHighlightTask(context.previous, day, zone);
+      if (!before) return verdict(findCreatedTask(fresh, context.previous, title));
+      return verdict(findUpdatedTask(fresh, context.previous, before.id));
     },
     optimistic: {
       key: TASKS,
       apply: (tasks, title, context) => {
-        const highlight = findHighlightTask(tasks, day);
+        const highlight = findHighlightTask(tasks, day, zone);
         if (highlight) return tasks.map((t) => (t === highlight ? { ...t, title } : t));
         return [...tasks, temporaryTask({ title, type: "highlight", status: "planned", scheduledDate: dayStart }, context.tempId)];
       },
@@ -296,18 +350,20 @@ export function useSaveHighlight(date: DateInput) {
 }
 
 /** Makes a task the Highlight of the date; the day's former highlight becomes a normal task. */
-export function useSetHighlight(date: DateInput) {
-  const day = localDay(date);
-  const dayStart = localDayStart(date);
+export function useSetHighlight(date: Date) {
+  const zone = useTimezone();
+  const day = dayKey(date);
+  const dayStart = zoneDayStartUtc(day, zone);
   return useWrite<Task, string, Task[]>({
-    request: (id) => ApiClient.patch<Task>("/api/tasks", { id, type: "highlight", scheduledDate: dayStart }),
+    request: (id, _client, options) => ApiClient.patch<Task>("/api/tasks", { id, type: "highlight", scheduledDate: dayStart }, options),
     refuse: (id) => refuseTemporary(id),
+    confirm: async (id, client, context) => verdict(findUpdatedTask(await readTasksAgain(client), context.previous, id)),
     optimistic: {
       key: TASKS,
       apply: (tasks, id) =>
         tasks.map((t) => {
           if (t.id === id) return { ...t, type: "highlight", scheduledDate: dayStart };
-          return isHighlightOn(t, day) ? { ...t, type: "normal" } : t;
+          return isHighlightOn(t, day, zone) ? { ...t, type: "normal" } : t;
         }),
     },
     loading: "Setting as highlight...",
@@ -323,20 +379,27 @@ export interface RolloverVariables {
   targetDate?: string;
 }
 
-/** Tomorrow's machine-local day: where a roll-over without a target goes. */
-export function tomorrowDay(now = new Date()): string {
-  return localDay(addDays(startOfDay(now), 1));
+/** The user's tomorrow ("yyyy-MM-dd"): where a roll-over without a target goes. */
+export function tomorrowDay(zone: string, now = new Date()): string {
+  return addDaysToKey(todayKeyInZone(zone, now), 1);
 }
 
 export function useRolloverTasks() {
+  const zone = useTimezone();
   return useWrite<unknown, RolloverVariables, Task[]>({
-    request: (body) => ApiClient.post("/api/tasks/rollover", body),
+    request: (body, _client, options) => ApiClient.post("/api/tasks/rollover", body, options),
     refuse: ({ taskIds }) => refuseTemporary(...taskIds),
+    keyed: "tasks:rollover",
+    confirm: async ({ taskIds }, client, context) => {
+      const fresh = await readTasksAgain(client);
+      const moved = taskIds.every((id) => findUpdatedTask(fresh, context.previous, id) !== null);
+      return moved ? {} : NOT_KEPT;
+    },
     optimistic: {
       key: TASKS,
       apply: (tasks, { taskIds, targetDate }) => {
-        // The day as a local date (parseInstant reads "yyyy-MM-dd" as the machine's midnight).
-        const scheduledDate = parseInstant(targetDate ?? tomorrowDay()).toISOString();
+        // Shown on the user's day until the service's answer comes.
+        const scheduledDate = zoneDayStartUtc(targetDate ?? tomorrowDay(zone), zone);
         const listed = new Set(taskIds);
         return tasks.map((t) => (listed.has(t.id) ? { ...t, scheduledDate, rollupCount: (t.rollupCount ?? 0) + 1 } : t));
       },
@@ -364,7 +427,12 @@ const plural = (count: number, word: string) => `${word}${count > 1 ? "s" : ""}`
 export function useAutoRollover({ enabled = true }: { enabled?: boolean } = {}) {
   const changed = (result: AutoRolloverResult | undefined) => (result?.count ?? 0) > 0 || (result?.materializedCount ?? 0) > 0;
   const write = useWrite<AutoRolloverResult, void>({
-    request: () => ApiClient.post<AutoRolloverResult>("/api/tasks/auto-rollover", {}),
+    request: (_vars, _client, options) => ApiClient.post<AutoRolloverResult>("/api/tasks/auto-rollover", {}, options),
+    // Without an answer nothing is said: the list read again shows where the tasks are.
+    confirm: async (_vars, client) => {
+      await readTasksAgain(client);
+      return { count: 0 };
+    },
     success: (result) => {
       const count = result?.count ?? 0;
       return count > 0 ? `${count} ${plural(count, "tâche")} ${plural(count, "reportée")} à aujourd'hui` : null;
@@ -375,11 +443,15 @@ export function useAutoRollover({ enabled = true }: { enabled?: boolean } = {}) 
     emit: (result) => (changed(result) ? ["tasks"] : []),
   });
   const sent = useRef(false);
-  const { mutate } = write;
-  useEffect(() => {
+  const client = useQueryClient();
+  const { mutateAsync } = write;
+  // A layout effect: the roll-over is known before any read of the list starts, since those
+  // start in the passive effects of the same commit. A failure was logged by the write.
+  useLayoutEffect(() => {
     if (!enabled || sent.current) return;
     sent.current = true;
-    mutate();
-  }, [enabled, mutate]);
+    const settled = mutateAsync().catch(() => undefined).finally(() => rolloversInFlight.delete(client));
+    rolloversInFlight.set(client, settled);
+  }, [enabled, mutateAsync, client]);
   return write;
 }

@@ -4,7 +4,7 @@ import { describe, expect, it, vi } from "vitest";
 import type { DailyRitual, UserSettings } from "@/lib/types";
 import { useCalendarEvents, useCreateCalendarEvent, useDeleteCalendarEvent, useUpdateCalendarEvent } from "./calendar-events";
 import { useDailyRitual, useSaveDailyRitual, useSaveWrapup } from "./daily-ritual";
-import { shownToasts, toastTitles, useServiceHarness } from "./service-harness";
+import { shownToasts, toastTitles, useServiceHarness } from "@/test-support/service-harness";
 import { useTasks } from "./tasks";
 import { useOnboarding, useUpdateUserSettings, useUserSettings } from "./user-settings";
 
@@ -55,8 +55,13 @@ describe("useSaveDailyRitual and useSaveWrapup", () => {
 
 describe("the calendar event writes", () => {
   it("toast, read the event lists and the tasks again, and send nothing to the other windows", async () => {
-    const lists = render(() => [useCalendarEvents({ startDate: "2024-03-10", endDate: "2024-03-10" }), useTasks()] as const);
-    await waitFor(() => expect(lists.result.current.every((q) => q.isSuccess)).toBe(true));
+    // The lists are read in the render, as a screen reads them: the query only re-renders for what a render read.
+    const lists = render(() => {
+      const events = useCalendarEvents({ startDate: "2024-03-10", endDate: "2024-03-10" });
+      const tasks = useTasks();
+      return { ready: events.isSuccess && tasks.isSuccess, events: events.data, tasks: tasks.data };
+    });
+    await waitFor(() => expect(lists.result.current.ready).toBe(true));
     const create = render(() => useCreateCalendarEvent());
     const update = render(() => useUpdateCalendarEvent());
     const remove = render(() => useDeleteCalendarEvent());
@@ -64,14 +69,13 @@ describe("the calendar event writes", () => {
     const event = await act(() => create.result.current.mutateAsync({
       title: "Focus block", startTime: "2024-03-10T09:00:00.000Z", endTime: "2024-03-10T10:00:00.000Z", taskId: "task-4",
     }));
-    await waitFor(() => expect(lists.result.current[0].data?.map((e) => e.id)).toEqual([event.id]));
-    await waitFor(() => expect(lists.result.current[1].data?.find((t) => t.id === "task-4")?.calendarEvents?.map((e) => e.id))
-      .toContain(event.id));
+    await waitFor(() => expect(lists.result.current.events?.map((e) => e.id)).toEqual([event.id]));
+    await waitFor(() => expect(lists.result.current.tasks?.find((t) => t.id === "task-4")?.calendarEvents?.map((e) => e.id)).toContain(event.id));
 
     await act(() => update.result.current.mutateAsync({ id: event.id, startTime: "2024-03-10T11:00:00.000Z", endTime: "2024-03-10T12:00:00.000Z" }));
-    await waitFor(() => expect(lists.result.current[0].data?.[0].startTime).toBe("2024-03-10T11:00:00.000Z"));
+    await waitFor(() => expect(lists.result.current.events?.[0].startTime).toBe("2024-03-10T11:00:00.000Z"));
     await act(() => remove.result.current.mutateAsync(event.id));
-    await waitFor(() => expect(lists.result.current[0].data).toEqual([]));
+    await waitFor(() => expect(lists.result.current.events).toEqual([]));
 
     expect(toastTitles()).toEqual(["Event created", "Event updated", "Event deleted"]);
     expect((await h.requests("/api/calendar-events")).filter((r) => r.method === "DELETE").map((r) => r.query))
@@ -99,11 +103,23 @@ describe("useUpdateUserSettings", () => {
     await waitFor(() => expect(settings.result.current.isSuccess).toBe(true));
     await h.control("fault", { method: "PATCH", path: "/api/user/settings", delayMs: 300 });
     const { result } = render(() => useUpdateUserSettings());
-    act(() => result.current.mutate({ calendarDaysVisible: 5 }));
-    await waitFor(() => expect(settings.result.current.data).toMatchObject({ calendarDaysVisible: 5, timezone: "Europe/Paris" }));
+    act(() => result.current.mutate({ ritualMode: "evening" }));
+    await waitFor(() => expect(settings.result.current.data).toMatchObject({ ritualMode: "evening", timezone: "Europe/Paris" }));
     expect(toastTitles()).toEqual([]);
     await waitFor(() => expect(shownToasts()).toEqual([{ type: "success", title: "Settings updated", description: null }]));
+    expect(await h.bodies("/api/user/settings", "PATCH")).toEqual([{ ritualMode: "evening" }]);
+    expect(h.emitted).toEqual([{ event: "invalidate-queries", payload: { queryKeys: ["user-settings"] } }]);
+  });
+
+  it("keeps the calendar's day count without a toast: a layout choice, not a saved setting", async () => {
+    const settings = render(() => useUserSettings());
+    await waitFor(() => expect(settings.result.current.isSuccess).toBe(true));
+    const { result } = render(() => useUpdateUserSettings());
+    await act(() => result.current.mutateAsync({ calendarDaysVisible: 5 }));
+    expect(h.client.getQueryData<UserSettings>(["user-settings"])).toMatchObject({ calendarDaysVisible: 5 });
     expect(await h.bodies("/api/user/settings", "PATCH")).toEqual([{ calendarDaysVisible: 5 }]);
+    await new Promise((resolve) => setTimeout(resolve, 100));
+    expect(toastTitles()).toEqual([]);
     expect(h.emitted).toEqual([{ event: "invalidate-queries", payload: { queryKeys: ["user-settings"] } }]);
   });
 

@@ -1,10 +1,11 @@
 "use client";
 
-import { MutationCache, QueryClient, QueryClientProvider } from "@tanstack/react-query";
+import { focusManager, MutationCache, QueryClient, QueryClientProvider } from "@tanstack/react-query";
 import type { ReactNode } from "react";
 
 import { BridgeEvents, listenEvent } from "@/lib/bridge/events";
 import type { UnlistenFn } from "@/lib/bridge";
+import { isWebBuild } from "@/lib/api/platform";
 
 export const QUERY_DEFAULTS = {
   staleTime: 60_000,
@@ -36,11 +37,40 @@ export function createQueryClient(): QueryClient {
 // One client per page, kept for the page's life; emptied, never replaced, at sign-out.
 let pageClient: QueryClient | null = null;
 
+/**
+ * Makes the cache's "the window regained focus" also fire when the window itself gets the focus,
+ * not only when the page becomes visible: two browser windows side by side are both visible, and
+ * the user coming back to one of them must see what the other wrote.
+ */
+export function watchWindowFocus(target: Window = window): void {
+  focusManager.setEventListener((handleFocus) => {
+    const listener = () => handleFocus();
+    target.addEventListener("visibilitychange", listener, false);
+    target.addEventListener("focus", listener, false);
+    return () => {
+      target.removeEventListener("visibilitychange", listener);
+      target.removeEventListener("focus", listener);
+    };
+  });
+}
+
+/**
+ * How the collections that several tabs edit refetch on focus. The web build has no event between
+ * its tabs, so they are read again every time the tab comes back, fresh or not; the desktop build
+ * hears the other windows' writes ("invalidate-queries") and keeps the default.
+ */
+export function sharedRefetchOnFocus(): true | "always" {
+  return isWebBuild() ? "always" : true;
+}
+
 /** The page's query client, created on first use. */
 export function getQueryClient(): QueryClient {
   // During the static export's prerender every render gets its own client.
   if (typeof window === "undefined") return createQueryClient();
-  pageClient ??= createQueryClient();
+  if (!pageClient) {
+    if (isWebBuild()) watchWindowFocus();
+    pageClient = createQueryClient();
+  }
   return pageClient;
 }
 

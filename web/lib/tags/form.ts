@@ -1,3 +1,4 @@
+import { changedFields } from "@/lib/changed-fields";
 import type { Tag } from "@/lib/types";
 
 /** The colour of a new tag; not one of the offered swatches, so none is selected until the user picks one. */
@@ -49,4 +50,31 @@ export function tagRequestBody(form: TagForm, parentId: string | null | undefine
     isDefault: isContext ? form.isDefault : false,
     parentId: isContext ? null : (parentId ?? null),
   };
+}
+
+const sameName = (a: string, b: string) => a.trim().normalize("NFC").toLowerCase() === b.trim().normalize("NFC").toLowerCase();
+
+/**
+ * Why a name cannot be saved because a sibling has it (two contexts, or two channels of one context,
+ * never share a name, trimmed and whatever the case); null when it is free. `ownId` is the edited tag.
+ */
+export function duplicateNameError(
+  name: string,
+  tree: readonly Tag[] | undefined,
+  parentId: string | null,
+  ownId: string | null = null,
+): string | null {
+  if (name.trim() === "") return null;
+  const siblings = parentId === null ? (tree ?? []) : ((tree ?? []).find((t) => t.id === parentId)?.children ?? []);
+  const taken = siblings.find((t) => t.id !== ownId && sameName(t.name, name));
+  if (!taken) return null;
+  return parentId === null ? `A context named "${taken.name}" already exists` : `This context already has a channel named "${taken.name}"`;
+}
+
+/**
+ * The body of an edit: only the fields whose value differs from the tag as the dialog loaded
+ * it, so that a stale dialog never writes back what the user did not change.
+ */
+export function changedTagFields(form: TagForm, tag: Tag, isContext: boolean): Partial<TagRequestBody> {
+  return changedFields(tagRequestBody(form, tag.parentId, isContext), tagRequestBody(initialTagForm(tag), tag.parentId, isContext));
 }

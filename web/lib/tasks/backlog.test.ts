@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from "vitest";
 import type { Tag, Task } from "@/lib/types";
 import {
@@ -124,6 +125,8 @@ describe("popover rules", () => {
 });
 
 describe("groupBacklog", () => {
+  // The user's zone is the machine's own here, so the local dates below are the user's.
+  const MACHINE = Intl.DateTimeFormat().resolvedOptions().timeZone;
   const now = new Date(2025, 2, 15, 10, 0);
   const daysFrom = (days: number, hour = 9) => new Date(2025, 2, 15 + days, hour).toISOString();
 
@@ -140,7 +143,7 @@ describe("groupBacklog", () => {
       task("year", { scheduledDate: daysFrom(200) }),
       task("quarter", { scheduledDate: daysFrom(70) }),
     ];
-    expect(groupBacklog(tasks, now).map((g) => [g.bucket, ids(g.tasks)])).toEqual([
+    expect(groupBacklog(tasks, MACHINE, now).map((g) => [g.bucket, ids(g.tasks)])).toEqual([
       ["overdue", ["expired-week", "yesterday"]],
       ["next_3_days", ["today"]],
       ["next_month", ["horizon-month", "scheduled-25"]],
@@ -152,6 +155,6 @@ describe("groupBacklog", () => {
 
   it("keeps undated tasks after dated ones inside a bucket", () => {
     const tasks = [task("plain"), task("dated", { deadlineType: "no_date", scheduledDate: daysFrom(3) })];
-    expect(ids(groupBacklog(tasks, now)[0].tasks)).toEqual(["dated", "plain"]);
+    expect(ids(groupBacklog(tasks, MACHINE, now)[0].tasks)).toEqual(["dated", "plain"]);
   });
 });

@@ -219,10 +219,10 @@ export interface BacklogGroup<T> {
 }
 
 /** The non-empty buckets in their fixed order, each ordered by due instant (ties keep list order). */
-export function groupBacklog<T extends Task>(tasks: readonly T[], now: Date = new Date()): BacklogGroup<T>[] {
+export function groupBacklog<T extends Task>(tasks: readonly T[], zone: string, now: Date = new Date()): BacklogGroup<T>[] {
   const buckets = new Map<BacklogBucket, { task: T; due: number; index: number }[]>();
   tasks.forEach((task, index) => {
-    const bucket = getDeadlineBucket(task, now);
+    const bucket = getDeadlineBucket(task, zone, now);
     const list = buckets.get(bucket) ?? [];
     list.push({ task, due: backlogDueInstant(task), index });
     buckets.set(bucket, list);

@@ -1,11 +1,12 @@
+// @vitest-environment node
 import { describe, expect, it } from "vitest";
 import type { CalendarEvent, Task } from "@/lib/types";
 import {
   formatPlannedDuration, formatTrackedSeconds, horizonEnd, plannedMinutes, taskDateLabel, taskDatePart, type DateLabel,
 } from "./card-labels";
 
-// Labels are judged on the machine's clock, which the suite runs under two zones (UTC and
-// Los Angeles); instants are built from local parts so each case means the same local moment.
+// Labels are judged on the user's calendar; here the user's zone is the machine's own (the suite runs
+// under several TZ values), so instants are built from local parts. Other zone pairs: user-days.test.ts.
 const local = (y: number, m: number, d: number, h = 0, min = 0) => new Date(y, m - 1, d, h, min);
 const iso = (date: Date) => date.toISOString();
 const NOW = local(2025, 3, 5, 10, 0);
@@ -134,6 +135,6 @@ describe("durations", () => {
   ])("tracked %s s → %s", (seconds, text) => expect(formatTrackedSeconds(seconds)).toBe(text));
 
   it("horizonEnd gives nothing for unknown horizons", () => {
-    expect(horizonEnd("next_decade" as never, iso(NOW))).toBeNull();
+    expect(horizonEnd("next_decade" as never, iso(NOW), ZONE)).toBeNull();
   });
 });

@@ -1,10 +1,9 @@
-import { addDays, addMonths, addYears, format, isSameDay, isValid, startOfDay, subDays } from "date-fns";
-import { isSameDayInZone, parseInstant } from "@/lib/dates/day";
+import { format, isValid, subDays } from "date-fns";
+import { addDaysToKey, dayFromKey, dayKeyInZone, isSameDayInZone, parseInstant, shiftInZone, todayInZone, todayKeyInZone } from "@/lib/dates/day";
 import type { Horizon, Task } from "@/lib/types";
 
-// What a task card writes about a task. "Now", "today" and "tomorrow" are the
-// machine's clock and calendar; only the match of an event to the task's day is
-// judged in the user's zone.
+// What a task card writes about a task. "Today", "tomorrow" and the days written are the
+// user's days (the zone passed in), whatever the machine's clock is set to.
 
 /** Minutes a task without a planned duration is given. */
 export const DEFAULT_TASK_MINUTES = 30;
@@ -42,13 +41,13 @@ export interface DateLabel {
   tone: LabelTone;
 }
 
-const HORIZON_END: Record<Exclude<Horizon, "no_date">, (start: Date) => Date> = {
-  next_3_days: (start) => addDays(start, 3),
-  next_week: (start) => addDays(start, 7),
-  // Calendar months keep the day of the month, clamped to a shorter month's last day.
-  next_month: (start) => addMonths(start, 1),
-  next_quarter: (start) => addMonths(start, 3),
-  next_year: (start) => addYears(start, 1),
+// Calendar months keep the day of the month, clamped to a shorter month's last day.
+const HORIZON_END: Record<Exclude<Horizon, "no_date">, ["days" | "months", number]> = {
+  next_3_days: ["days", 3],
+  next_week: ["days", 7],
+  next_month: ["months", 1],
+  next_quarter: ["months", 3],
+  next_year: ["months", 12],
 };
 
 function readDate(value: string | null | undefined): Date | null {
@@ -57,26 +56,31 @@ function readDate(value: string | null | undefined): Date | null {
   return isValid(date) ? date : null;
 }
 
-/** When a horizon chosen at `setAt` runs out, or null for "no_date" and unknown values. */
-export function horizonEnd(deadlineType: Horizon | null | undefined, setAt: string | null | undefined): Date | null {
+/** When a horizon chosen at `setAt` runs out, counted on the zone's calendar; null for "no_date" and unknown values. */
+export function horizonEnd(deadlineType: Horizon | null | undefined, setAt: string | null | undefined, zone: string): Date | null {
   const start = readDate(setAt);
   if (!start || !deadlineType || !(deadlineType in HORIZON_END)) return null;
-  return HORIZON_END[deadlineType as keyof typeof HORIZON_END](start);
+  const [unit, amount] = HORIZON_END[deadlineType as keyof typeof HORIZON_END];
+  return shiftInZone(start, unit, amount, zone);
 }
+
+/** A user day key written with a date pattern. */
+const formatDay = (key: string, pattern: string) => format(dayFromKey(key) as Date, pattern);
 
 type LabelledTask = Pick<Task, "scheduledDate" | "status" | "calendarEvents" | "duration" | "deadlineType" | "deadlineSetAt">;
 
 /** The date or deadline label of a task, or null when it has none. */
 export function taskDateLabel(task: LabelledTask, zone: string, now: Date = new Date()): DateLabel | null {
   const done = task.status === "done";
-  const today = startOfDay(now);
-  const tomorrow = addDays(today, 1);
+  const today = todayKeyInZone(zone, now);
+  const tomorrow = addDaysToKey(today, 1);
   const scheduled = readDate(task.scheduledDate);
 
   if (scheduled) {
-    const isToday = isSameDay(scheduled, today);
+    const day = dayKeyInZone(scheduled, zone) as string;
+    const isToday = day === today;
     if (scheduled < now && !isToday && !done) {
-      return { text: `Overdue (${format(scheduled, "MMM d")})`, tone: "overdue" };
+      return { text: `Overdue (${formatDay(day, "MMM d")})`, tone: "overdue" };
     }
     const event = (task.calendarEvents ?? []).find(
       (candidate) => !candidate.isAllDay && readDate(candidate.startTime) !== null && isSameDayInZone(candidate.startTime, scheduled, zone),
@@ -88,15 +92,15 @@ export function taskDateLabel(task: LabelledTask, zone: string, now: Date = new 
       return { text: format(start, "HH'h'mm"), tone };
     }
     if (isToday) return { text: "Today", tone: "urgent" };
-    if (isSameDay(scheduled, tomorrow)) return { text: "Tomorrow", tone: "urgent" };
-    return { text: format(scheduled, "MMM d, yyyy"), tone: "plain" };
+    if (day === tomorrow) return { text: "Tomorrow", tone: "urgent" };
+    return { text: formatDay(day, "MMM d, yyyy"), tone: "plain" };
   }
 
-  const end = task.deadlineType !== "no_date" ? horizonEnd(task.deadlineType, task.deadlineSetAt) : null;
+  const end = task.deadlineType !== "no_date" ? horizonEnd(task.deadlineType, task.deadlineSetAt, zone) : null;
   if (end) {
-    const tone: LabelTone =
-      end < now && !done ? "overdue" : isSameDay(end, today) || isSameDay(end, tomorrow) ? "urgent" : "plain";
-    return { text: `before ${format(end, "MMM d, yyyy")}`, tone };
+    const endDay = dayKeyInZone(end, zone) as string;
+    const tone: LabelTone = end < now && !done ? "overdue" : endDay === today || endDay === tomorrow ? "urgent" : "plain";
+    return { text: `before ${formatDay(endDay, "MMM d, yyyy")}`, tone };
   }
   return null;
 }
@@ -117,7 +121,7 @@ export function taskDatePart(
 ): DatePart {
   const count = task.rollupCount ?? 0;
   if (task.type !== "highlight" && count > 0 && task.status !== "done") {
-    return { kind: "rollover", count, text: `Overdue (${format(subDays(startOfDay(now), count), "MMM d")})` };
+    return { kind: "rollover", count, text: `Overdue (${format(subDays(todayInZone(zone, now), count), "MMM d")})` };
   }
   const label = taskDateLabel(task, zone, now);
   return label ? { kind: "label", highlight: task.type === "highlight", label } : null;

@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { addDays, addHours } from "date-fns";
 import { formatInTimeZone } from "date-fns-tz";
 import { describe, expect, it } from "vitest";
@@ -94,16 +95,15 @@ describe("dayKeyInZone", () => {
     expect([isKnownTimeZone("Europe/Paris"), isKnownTimeZone("America/Los_Angeles"), isKnownTimeZone("Mars/Olympus_Mons"), isKnownTimeZone("")]).toEqual([true, true, false, false]);
   });
 
-  it("a drop on 3 May 2024 sends the machine's midnight written in the user's zone", () => {
-    const expected = process.env.TZ === "UTC" ? "2024-05-03T02:00:00+02:00" : "2024-05-03T09:00:00+02:00";
-    expect(dayStartInZone(new Date(2024, 4, 3), ZONE)).toBe(expected);
+  it("a drop on 3 May 2024 sends the start of that day in the user's zone, on every machine", () => {
+    expect(dayStartInZone(new Date(2024, 4, 3), ZONE)).toBe("2024-05-03T00:00:00+02:00");
   });
 });
 
 describe("the range", () => {
   const now = new Date(2024, 4, 7, 15, 0);
   it("starts with 29 days, today in the middle, and grows by a week at either end", () => {
-    const range = initialRange(now);
+    const range = initialRange(Intl.DateTimeFormat().resolvedOptions().timeZone, now);
     expect(rangeColumnCount(range)).toBe(29);
     expect(rangeDays(range)[14]).toEqual(new Date(2024, 4, 7));
     expect(rangeColumnCount(extendRange(range, "end"))).toBe(36);

@@ -1,5 +1,5 @@
-import { addDays, differenceInCalendarDays, format, isValid, startOfDay } from "date-fns";
-import { dayKeyInZone, localDay, parseInstant } from "@/lib/dates/day";
+import { addDays, differenceInCalendarDays, format } from "date-fns";
+import { dayKeyInZone, parseInstant, todayInZone } from "@/lib/dates/day";
 import type { Task } from "@/lib/types";
 import { effectiveMinutes } from "./card-labels";
 import { isPlainTask } from "./rules";
@@ -10,7 +10,7 @@ import { isPlainTask } from "./rules";
 
 /** One day of tasks as a column shows it. */
 export interface DayColumnData {
-  /** The machine-local start of the day. */
+  /** The user's day, as a calendar day. */
   date: Date;
   /** "Monday". */
   dayName: string;
@@ -109,7 +109,7 @@ export function sameTasks(a: readonly Task[], b: readonly Task[]): boolean {
   return a.length === b.length && a.every((task, i) => task === b[i]);
 }
 
-/** The column data of a machine-local day. */
+/** The column data of a calendar day. */
 export function dayColumnData(date: Date, isToday: boolean, tasks: Task[]): DayColumnData {
   return { date, dayName: format(date, "EEEE"), dayNumber: format(date, "d"), isToday, tasks };
 }
@@ -130,7 +130,7 @@ export function formatDayMinutes(minutes: number): string {
 // ---- The range of days --------------------------------------------------------------
 
 export interface KanbanRange {
-  /** Machine-local starts of the first and last day shown. */
+  /** The first and last day shown, calendar days. */
   start: Date;
   end: Date;
 }
@@ -140,8 +140,9 @@ export const EXTENSION_DAYS = 7;
 /** How close to an end of the strip a scroll has to come to add a week there. */
 export const EXTENSION_MARGIN_PX = 400;
 
-export function initialRange(now: Date = new Date()): KanbanRange {
-  const today = startOfDay(now);
+/** Two weeks either side of the user's today. */
+export function initialRange(zone: string, now: Date = new Date()): KanbanRange {
+  const today = todayInZone(zone, now);
   return { start: addDays(today, -RANGE_HALF_DAYS), end: addDays(today, RANGE_HALF_DAYS) };
 }
 
@@ -153,7 +154,7 @@ export function rangeColumnCount(range: KanbanRange): number {
   return differenceInCalendarDays(range.end, range.start) + 1;
 }
 
-/** Every machine-local day of the range. */
+/** Every day of the range. */
 export function rangeDays(range: KanbanRange): Date[] {
   return Array.from({ length: rangeColumnCount(range) }, (_, i) => addDays(range.start, i));
 }
@@ -181,9 +182,4 @@ export function extendRange(range: KanbanRange, side: "end" | "start"): KanbanRa
 export function leftEdgeColumn(scrollLeft: number, columnWidth: number, count: number): number {
   if (!(columnWidth > 0) || count <= 0) return 0;
   return Math.min(count - 1, Math.max(0, Math.round(scrollLeft / columnWidth)));
-}
-
-/** Whether a machine-local day is the machine's today (the day lists' rule). */
-export function isMachineToday(date: Date, now: Date = new Date()): boolean {
-  return isValid(date) && localDay(date) === localDay(now);
 }

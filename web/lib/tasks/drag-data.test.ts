@@ -1,13 +1,21 @@
+// @vitest-environment node
 import { describe, expect, it } from "vitest";
+import { buildExternalItemDragData, readExternalItemDragData } from "@/lib/integrations/item-drag-data";
 import type { Task } from "@/lib/types";
-import { canDropOnDay, readDayDrop, readExternalItemDrag, readMovableTaskDrag, readTaskDragData, taskDragData } from "./drag-data";
+import { canDropOnDay, readDayDrop, readMovableTaskDrag, readTaskDragData, taskDragData } from "./drag-data";
 
 const task = (fields: Partial<Task> = {}) =>
   ({ id: "t1", title: "Write <b>notes</b>", status: "planned", duration: 45, tag: { id: "g", name: "Work", color: "#3B82F6" }, ...fields }) as Task;
 
-const item = {
-  source: "external-item", taskTitle: "Fix login", provider: "jira", externalKey: "QV-12",
-  externalUrl: "https://jira.example/browse/QV-12", configId: null, estimateMinutes: 90,
+// An outside item as the integration panel drags it.
+const item: Record<string, unknown> = {
+  ...buildExternalItemDragData("jira", {
+    id: "10012", connectionId: "conn-a", key: "QV-12", url: "https://jira.example/browse/QV-12", title: "Fix login", estimateMinutes: 90,
+  }),
+};
+// A Notion row the tool gave no address.
+const row: Record<string, unknown> = {
+  ...buildExternalItemDragData("notion", { id: "row-1", connectionId: "conn-n", key: "row-1", title: "Write the post", configId: "cfg-1" }),
 };
 
 describe("taskDragData", () => {
@@ -40,7 +48,8 @@ describe("reading a drop", () => {
     ["no task id", { ...board, taskId: undefined }, null],
     ["an id that is not text", { ...board, taskId: 7 }, null],
     ["an unknown status", { ...board, taskStatus: "archived" }, null],
-    ["an outside item", item, { kind: "external", item: { ...item, source: "external-item" } as never }],
+    ["an outside item", item, { kind: "external", item: item as never }],
+    ["a row without address", row, { kind: "external", item: row as never }],
     ["an outside item of an unknown tool", { ...item, provider: "trello" }, null],
     ["an outside item without key", { ...item, externalKey: "" }, null],
     ["something else entirely", { files: ["a.txt"] }, null],
@@ -57,7 +66,7 @@ describe("reading a drop", () => {
   });
 
   it("keeps an outside item's estimate only when it is a positive number, and its table configuration", () => {
-    expect(readExternalItemDrag({ ...item, estimateMinutes: 0 })?.estimateMinutes).toBeNull();
-    expect(readExternalItemDrag({ ...item, provider: "notion", configId: "cfg-1" })?.configId).toBe("cfg-1");
+    expect(readExternalItemDragData({ ...item, estimateMinutes: 0 })?.estimateMinutes).toBeUndefined();
+    expect(readExternalItemDragData({ ...item, provider: "notion", configId: "cfg-1" })?.configId).toBe("cfg-1");
   });
 });

@@ -1,10 +1,11 @@
+import { EXTERNAL_ITEM_DRAG_SOURCE, readExternalItemDragData, type ExternalItemDragData } from "@/lib/integrations/item-drag-data";
 import { isTemporaryId } from "@/lib/queries/write";
 import type { Task, TaskStatus } from "@/lib/types";
 import { effectiveMinutes } from "./card-labels";
 
 // The data that rides on a drag between the planning screens and the timeline.
 // Every drop target reads it through this module, so they all agree on which
-// drops they take.
+// drops they take; an outside item's data is that of the integration panel's module.
 
 /** Where a task drag started, when not on a card of the boards. */
 export type TaskDragSource = "backlog";
@@ -18,20 +19,6 @@ export interface TaskDragData {
   /** "#" and six hexadecimal digits, or null without a tag. */
   taskTagColor: string | null;
   source?: TaskDragSource;
-}
-
-export const EXTERNAL_ITEM_SOURCE = "external-item";
-
-/** A drag that starts on an item of an outside tool (the integration side panel). */
-export interface ExternalItemDragData {
-  source: typeof EXTERNAL_ITEM_SOURCE;
-  taskTitle: string;
-  provider: "jira" | "notion";
-  externalKey: string;
-  externalUrl: string;
-  /** The Notion table configuration the item comes from; null for Jira. */
-  configId: string | null;
-  estimateMinutes: number | null;
 }
 
 /** The drag library's view of the data: any record. */
@@ -59,7 +46,7 @@ export function taskDragData(
 
 /** The task drag data in a drag's record, or null when the record is not one. */
 export function readTaskDragData(data: DragRecord): TaskDragData | null {
-  if (data.source === EXTERNAL_ITEM_SOURCE) return null;
+  if (data.source === EXTERNAL_ITEM_DRAG_SOURCE) return null;
   const { taskId, taskTitle, taskStatus, taskDuration, taskTagColor, source } = data;
   if (typeof taskId !== "string" || taskId === "") return null;
   if (typeof taskStatus !== "string" || !STATUSES.has(taskStatus)) return null;
@@ -83,25 +70,6 @@ export function readMovableTaskDrag(data: DragRecord): TaskDragData | null {
   return drag;
 }
 
-const nonEmptyText = (value: unknown): value is string => typeof value === "string" && value !== "";
-
-/** The outside item in a drag's record, or null when the record is not a well-formed one. */
-export function readExternalItemDrag(data: DragRecord): ExternalItemDragData | null {
-  if (data.source !== EXTERNAL_ITEM_SOURCE) return null;
-  const { taskTitle, provider, externalKey, externalUrl, configId, estimateMinutes } = data;
-  if (provider !== "jira" && provider !== "notion") return null;
-  if (!nonEmptyText(externalKey) || typeof externalUrl !== "string" || typeof taskTitle !== "string") return null;
-  return {
-    source: EXTERNAL_ITEM_SOURCE,
-    taskTitle,
-    provider,
-    externalKey,
-    externalUrl,
-    configId: nonEmptyText(configId) ? configId : null,
-    estimateMinutes: typeof estimateMinutes === "number" && estimateMinutes > 0 ? estimateMinutes : null,
-  };
-}
-
 /** What a drop on a day means. */
 export type DayDrop =
   | { kind: "task"; taskId: string; source?: TaskDragSource }
@@ -110,8 +78,8 @@ export type DayDrop =
 
 /** How a day target reads a drop: an outside item, a task that may move, or nothing to do. */
 export function readDayDrop(data: DragRecord): DayDrop {
-  if (data.source === EXTERNAL_ITEM_SOURCE) {
-    const item = readExternalItemDrag(data);
+  if (data.source === EXTERNAL_ITEM_DRAG_SOURCE) {
+    const item = readExternalItemDragData(data);
     return item ? { kind: "external", item } : null;
   }
   const task = readMovableTaskDrag(data);

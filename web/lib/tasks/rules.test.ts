@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { addDays, addHours, addMinutes, addMonths, addYears, startOfDay, subDays, subHours } from "date-fns";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { CalendarEvent, Task } from "@/lib/types";
@@ -5,8 +6,10 @@ import {
   deadlineBucketLabels, getDeadlineBucket, isPlainTask, needsRescheduleConfirm, todaysOwnEvents, type BacklogBucket,
 } from "./rules";
 
-// Every rule here reads the machine's clock; the suite runs under two machine zones
-// (UTC and Los Angeles) and "now" is pinned with fake timers.
+// The rules count on the user's calendar; here the user's zone is the machine's own (the
+// suite runs under several TZ values), so the dates below can be written as local ones.
+// Zones apart from the machine's are in user-days.test.ts. "Now" is pinned with fake timers.
+const MACHINE = Intl.DateTimeFormat().resolvedOptions().timeZone;
 
 type BucketInput = Pick<Task, "deadlineType" | "deadlineSetAt" | "scheduledDate" | "status">;
 const task = (fields: Partial<BucketInput>): BucketInput => ({
@@ -68,25 +71,25 @@ describe.each([
     ["nothing set", () => task({}), "no_date"],
     ["an unreadable day counts as none", () => task({ scheduledDate: "someday" }), "no_date"],
   ])("%s", (_name, make, expected) => {
-    expect(getDeadlineBucket(make())).toBe(expected);
+    expect(getDeadlineBucket(make(), MACHINE)).toBe(expected);
   });
 });
 
-describe("getDeadlineBucket counts days on the machine's calendar", () => {
+describe("getDeadlineBucket counts days on the user's calendar", () => {
   it.each<[string, Date, Date, BacklogBucket]>([
-    // In Los Angeles these noons are only 95 hours apart (the clocks go forward on 10 March),
+    // A user in Los Angeles, on any machine. These noons are only 95 hours apart (the clocks go forward on 10 March),
     // yet four calendar days.
-    ["across the spring change", new Date(2024, 2, 9, 12), new Date(2024, 2, 13, 12), "next_week"],
+    ["across the spring change", new Date("2024-03-09T12:00:00-08:00"), new Date("2024-03-13T12:00:00-07:00"), "next_week"],
     // ... and these 96 and a half hours apart (back on 3 November), yet three whole days.
-    ["across the autumn change", new Date(2024, 10, 2, 12), new Date(2024, 10, 6, 11, 30), "next_3_days"],
+    ["across the autumn change", new Date("2024-11-02T12:00:00-07:00"), new Date("2024-11-06T11:30:00-08:00"), "next_3_days"],
   ])("%s", (_name, now, scheduled, expected) => {
     pinNow(now);
-    expect(getDeadlineBucket(task({ scheduledDate: at(scheduled) }))).toBe(expected);
+    expect(getDeadlineBucket(task({ scheduledDate: at(scheduled) }), "America/Los_Angeles")).toBe(expected);
   });
 
   it("takes an explicit now", () => {
     const now = new Date(2030, 5, 1, 9);
-    expect(getDeadlineBucket(task({ scheduledDate: at(addDays(now, 5)) }), now)).toBe("next_week");
+    expect(getDeadlineBucket(task({ scheduledDate: at(addDays(now, 5)) }), MACHINE, now)).toBe("next_week");
   });
 });
 
@@ -124,11 +127,11 @@ describe.each([
       event("own-tomorrow-half-past", addMinutes(tomorrow, 30)),
       event("own-yesterday", addMinutes(today, -1)),
     ];
-    expect(todaysOwnEvents({ calendarEvents: events }).map((e) => e.id)).toEqual(["no-source-first-minute", "own-last-minute"]);
+    expect(todaysOwnEvents({ calendarEvents: events }, MACHINE).map((e) => e.id)).toEqual(["no-source-first-minute", "own-last-minute"]);
   });
 
   it("treats missing events as none", () => {
-    expect(todaysOwnEvents({})).toEqual([]);
+    expect(todaysOwnEvents({}, MACHINE)).toEqual([]);
   });
 });
 
@@ -148,6 +151,6 @@ describe("needsRescheduleConfirm", () => {
     ["own event only tomorrow", withOwnTomorrow, new Date(2024, 0, 17), false],
     ["an unreadable new date", withOwnToday, "later", false],
   ])("%s", (_name, t, newDate, expected) => {
-    expect(needsRescheduleConfirm(t, newDate)).toBe(expected);
+    expect(needsRescheduleConfirm(t, newDate, MACHINE)).toBe(expected);
   });
 });

@@ -1,9 +1,11 @@
-import { addDays, differenceInDays, differenceInMonths, differenceInYears, isValid, startOfDay } from "date-fns";
-import { parseInstant, type DateInput } from "@/lib/dates/day";
+import { isValid } from "date-fns";
+import {
+  dayFromKey, dayKeyInZone, parseInstant, todayKeyInZone, wholeDaysInZone, wholeMonthsInZone, wholeYearsInZone, type DateInput,
+} from "@/lib/dates/day";
 import { OWN_EVENT_SOURCE, type CalendarEvent, type Horizon, type Task } from "@/lib/types";
 
-// Rules over one task. "Now" and "today" are the machine's clock and calendar day:
-// the backlog's horizons and the card labels count days as the machine sees them.
+// Rules over one task. "Today" and the whole days, months and years of the backlog's
+// horizons are counted on the user's calendar (the zone passed in), not the machine's.
 
 /** A task that is neither a highlight nor part of a recurring series. */
 export function isPlainTask(task: Pick<Task, "seriesId" | "type">): boolean {
@@ -22,15 +24,15 @@ export const deadlineBucketLabels: Record<BacklogBucket, string> = {
   no_date: "No Date",
 };
 
-type Clock = (later: Date, earlier: Date) => number;
+type Clock = (earlier: Date, later: Date, zone: string) => number;
 
 /** How long each horizon lasts from the moment it was chosen; "no_date" never runs out. */
 const HORIZON_LENGTH: Record<Exclude<Horizon, "no_date">, [Clock, number]> = {
-  next_3_days: [differenceInDays, 3],
-  next_week: [differenceInDays, 7],
-  next_month: [differenceInMonths, 1],
-  next_quarter: [differenceInMonths, 3],
-  next_year: [differenceInYears, 1],
+  next_3_days: [wholeDaysInZone, 3],
+  next_week: [wholeDaysInZone, 7],
+  next_month: [wholeMonthsInZone, 1],
+  next_quarter: [wholeMonthsInZone, 3],
+  next_year: [wholeYearsInZone, 1],
 };
 
 function readInstant(value: string | null | undefined): Date | null {
@@ -42,20 +44,21 @@ function readInstant(value: string | null | undefined): Date | null {
 /** The backlog bucket of a task: its horizon, unless that has run out, or how far off its day is. */
 export function getDeadlineBucket(
   task: Pick<Task, "deadlineType" | "deadlineSetAt" | "scheduledDate" | "status">,
+  zone: string,
   now: Date = new Date(),
 ): BacklogBucket {
   const setAt = readInstant(task.deadlineSetAt);
   if (task.deadlineType && setAt && task.status !== "done" && task.deadlineType !== "no_date") {
     const [difference, length] = HORIZON_LENGTH[task.deadlineType];
-    if (difference(now, setAt) > length) return "overdue";
+    if (difference(setAt, now, zone) > length) return "overdue";
   }
   const scheduled = readInstant(task.scheduledDate);
   if (scheduled && !task.deadlineType) {
-    const days = differenceInDays(scheduled, now);
+    const days = wholeDaysInZone(now, scheduled, zone);
     if (days < 0) return "overdue";
     if (days <= 3) return "next_3_days";
     if (days <= 7) return "next_week";
-    const months = differenceInMonths(scheduled, now);
+    const months = wholeMonthsInZone(now, scheduled, zone);
     if (months <= 1) return "next_month";
     if (months <= 3) return "next_quarter";
     return "next_year";
@@ -63,14 +66,12 @@ export function getDeadlineBucket(
   return task.deadlineType ?? "no_date";
 }
 
-/** The task's own calendar events (not imported ones) that start today. */
-export function todaysOwnEvents(task: Pick<Task, "calendarEvents">, now: Date = new Date()): CalendarEvent[] {
-  const start = startOfDay(now);
-  const end = startOfDay(addDays(now, 1));
+/** The task's own calendar events (not imported ones) that start on the user's today. */
+export function todaysOwnEvents(task: Pick<Task, "calendarEvents">, zone: string, now: Date = new Date()): CalendarEvent[] {
+  const today = todayKeyInZone(zone, now);
   return (task.calendarEvents ?? []).filter((event) => {
     if ((event.source ?? OWN_EVENT_SOURCE) !== OWN_EVENT_SOURCE) return false;
-    const startTime = readInstant(event.startTime);
-    return startTime !== null && startTime >= start && startTime < end;
+    return dayKeyInZone(event.startTime, zone) === today;
   });
 }
 
@@ -78,9 +79,11 @@ export function todaysOwnEvents(task: Pick<Task, "calendarEvents">, now: Date = 
 export function needsRescheduleConfirm(
   task: Pick<Task, "calendarEvents">,
   newDate: DateInput,
+  zone: string,
   now: Date = new Date(),
 ): boolean {
-  const target = parseInstant(newDate);
-  if (!isValid(target)) return false;
-  return startOfDay(target) > startOfDay(now) && todaysOwnEvents(task, now).length > 0;
+  // A "yyyy-MM-dd" text is that day; an instant is the day it falls on in the zone.
+  const target = typeof newDate === "string" && dayFromKey(newDate) ? newDate : dayKeyInZone(newDate, zone);
+  if (target === null) return false;
+  return target > todayKeyInZone(zone, now) && todaysOwnEvents(task, zone, now).length > 0;
 }

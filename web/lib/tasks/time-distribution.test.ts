@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from "vitest";
 import type { Tag, Task } from "@/lib/types";
 import { deriveTimeDistribution, formatChartMinutes, indexTags, innerEmphasis, outerEmphasis } from "./time-distribution";

@@ -1,4 +1,4 @@
-import { isSameDayInZone, type DateInput } from "@/lib/dates/day";
+import { isOnDayInZone } from "@/lib/dates/day";
 import type { Tag, Task } from "@/lib/types";
 import { plannedMinutes } from "./card-labels";
 
@@ -58,11 +58,11 @@ function add(totals: Map<string, Total>, key: string, minutes: number, name: str
 const byMinutes = (a: [string, Total], b: [string, Total]) => b[1].minutes - a[1].minutes;
 
 /** The done tasks whose completion falls on `day` in `zone`. */
-export function finishedOnDay(tasks: readonly Task[], day: DateInput, zone: string): Task[] {
-  return tasks.filter((t) => t.status === "done" && t.completedAt && isSameDayInZone(t.completedAt, day, zone));
+export function finishedOnDay(tasks: readonly Task[], day: Date, zone: string): Task[] {
+  return tasks.filter((t) => t.status === "done" && t.completedAt && isOnDayInZone(t.completedAt, day, zone));
 }
 
-export function deriveTimeDistribution(tasks: readonly Task[], tags: readonly Tag[], day: DateInput, zone: string): TimeDistribution {
+export function deriveTimeDistribution(tasks: readonly Task[], tags: readonly Tag[], day: Date, zone: string): TimeDistribution {
   const index = indexTags(tags);
   const contexts = new Map<string, Total>();
   const channels = new Map<string, Total>();

@@ -80,7 +80,7 @@ describe("dayTimeline", () => {
       task("unscheduled"),
       task("highlight", { type: "highlight", scheduledDate: iso(D) }),
     ];
-    expect(dayTimeline(list, D)).toEqual(["late-evening", "highlight"]);
+    expect(dayTimeline(list, D, ZONE)).toEqual(["late-evening", "highlight"]);
   });
 });
 

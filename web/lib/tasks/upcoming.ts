@@ -1,6 +1,6 @@
-import { format, isValid, parseISO, startOfDay } from "date-fns";
+import { isValid, parseISO } from "date-fns";
 
-import { isSameDayInZone } from "@/lib/dates/day";
+import { addMonthsToDay, addDaysToKey, dayFromKey, dayKey, dayKeyInZone } from "@/lib/dates/day";
 import { horizonEnd } from "@/lib/tasks/card-labels";
 import type { Horizon, Task } from "@/lib/types";
 
@@ -21,13 +21,30 @@ function readDate(value: string | null | undefined): Date | null {
   return isValid(date) ? date : null;
 }
 
-/** When a task is due: its scheduled date, else the end of its deadline's horizon; null for neither. */
-export function effectiveDate(task: Pick<Task, "scheduledDate" | "deadlineType" | "deadlineSetAt">): Date | null {
-  return readDate(task.scheduledDate) ?? horizonEnd(task.deadlineType, task.deadlineSetAt);
+/** When a task is due: its scheduled date, else the end of its deadline's horizon (on the zone's calendar); null for neither. */
+export function effectiveDate(task: Pick<Task, "scheduledDate" | "deadlineType" | "deadlineSetAt">, zone: string): Date | null {
+  return readDate(task.scheduledDate) ?? horizonEnd(task.deadlineType, task.deadlineSetAt, zone);
+}
+
+/** The last day of the window that starts on a planned day (a calendar day). */
+function windowEndKey(day: Date, horizon: UpcomingHorizon): string {
+  const key = dayKey(day);
+  switch (horizon) {
+    case "next_3_days":
+      return addDaysToKey(key, 3);
+    case "next_week":
+      return addDaysToKey(key, 7);
+    case "next_month":
+      return dayKey(addMonthsToDay(day, 1));
+    case "next_quarter":
+      return dayKey(addMonthsToDay(day, 3));
+    default:
+      return dayKey(addMonthsToDay(day, 12));
+  }
 }
 
 export interface UpcomingOptions {
-  /** The planned day's machine-local start. */
+  /** The planned day, a calendar day of the user. */
   day: Date;
   horizon: UpcomingHorizon;
   hidePlanned: boolean;
@@ -40,18 +57,19 @@ export interface UpcomingOptions {
  * horizon's end (its whole day included), earliest first, equal dates in list order.
  */
 export function upcomingTasks(tasks: readonly Task[], { day, horizon, hidePlanned, zone }: UpcomingOptions): Task[] {
-  const dayStart = startOfDay(day);
-  const windowEnd = startOfDay(horizonEnd(horizon, dayStart.toISOString()) ?? dayStart);
+  const dayStart = dayKey(day);
+  const windowEnd = windowEndKey(day, horizon);
   const kept: { task: Task; at: number; index: number }[] = [];
   tasks.forEach((task, index) => {
     if (task.status === "done" || task.type === "highlight") return;
     const scheduled = readDate(task.scheduledDate);
     if (hidePlanned && task.scheduledDate) return;
-    const effective = effectiveDate(task);
+    const effective = effectiveDate(task, zone);
     if (!effective) return;
-    if (isSameDayInZone(effective, dayStart, zone)) return;
-    if (scheduled && startOfDay(scheduled) < dayStart) return;
-    const effectiveDay = startOfDay(effective);
+    // Every day here is the user's: the day an instant falls on in the zone.
+    const effectiveDay = dayKeyInZone(effective, zone) as string;
+    if (effectiveDay === dayStart) return;
+    if (scheduled && (dayKeyInZone(scheduled, zone) as string) < dayStart) return;
     if (effectiveDay < dayStart || (effectiveDay > dayStart && effectiveDay <= windowEnd)) {
       kept.push({ task, at: effective.getTime(), index });
     }
@@ -59,24 +77,18 @@ export function upcomingTasks(tasks: readonly Task[], { day, horizon, hidePlanne
   return kept.sort((a, b) => a.at - b.at || a.index - b.index).map((entry) => entry.task);
 }
 
-/** The ids of the day's open tasks scheduled on its machine-local day, in list order: what a started day stores. */
-export function dayTimeline(tasks: readonly Task[], day: Date): string[] {
-  const key = format(day, "yyyy-MM-dd");
+/** The ids of the day's open tasks scheduled on that user day, in list order: what a started day stores. */
+export function dayTimeline(tasks: readonly Task[], day: Date, zone: string): string[] {
+  const key = dayKey(day);
   return tasks
-    .filter((task) => {
-      if (task.status === "done") return false;
-      const scheduled = readDate(task.scheduledDate);
-      return scheduled !== null && format(scheduled, "yyyy-MM-dd") === key;
-    })
+    .filter((task) => task.status !== "done" && !!task.scheduledDate && dayKeyInZone(task.scheduledDate, zone) === key)
     .map((task) => task.id);
 }
 
 /**
- * The day a "yyyy-MM-dd" parameter names, as its machine-local midnight; null for anything that is not a real
+ * The user's day a "yyyy-MM-dd" parameter names, as a calendar day; null for anything that is not a real
  * calendar day ("2024-13-40", "2024-02-30", "tomorrow").
  */
 export function readPlanningDay(param: string | null | undefined): Date | null {
-  if (!param || !/^\d{4}-\d{2}-\d{2}$/.test(param)) return null;
-  const day = parseISO(param);
-  return isValid(day) && format(day, "yyyy-MM-dd") === param ? startOfDay(day) : null;
+  return dayFromKey(param);
 }

@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from "vitest";
 import type { Task } from "@/lib/types";
 import {
@@ -31,13 +32,14 @@ describe("the day", () => {
     );
   });
 
-  it("falls back by mode, and to today for a day that is not real", () => {
-    const now = new Date(2025, 2, 5, 21, 30);
-    expect(wrapupDay(null, "morning", now)).toEqual(new Date(2025, 2, 4));
-    expect(wrapupDay(null, "evening", now)).toEqual(new Date(2025, 2, 5));
-    expect(wrapupDay("2025-02-31", undefined, now)).toEqual(new Date(2025, 2, 5));
-    expect(dayWordOn(new Date(2025, 2, 4), now)).toBe("yesterday");
-    expect(dayWordOn(new Date(2025, 1, 20), now)).toBe("on Feb 20");
+  it("falls back by mode to the user's today or yesterday, and to today for a day that is not real", () => {
+    // 21:30 in Paris on 5 March.
+    const now = new Date("2025-03-05T20:30:00Z");
+    expect(wrapupDay(null, "morning", ZONE, now)).toEqual(new Date(2025, 2, 4));
+    expect(wrapupDay(null, "evening", ZONE, now)).toEqual(new Date(2025, 2, 5));
+    expect(wrapupDay("2025-02-31", undefined, ZONE, now)).toEqual(new Date(2025, 2, 5));
+    expect(dayWordOn(new Date(2025, 2, 4), ZONE, now)).toBe("yesterday");
+    expect(dayWordOn(new Date(2025, 1, 20), ZONE, now)).toBe("on Feb 20");
   });
 });
 

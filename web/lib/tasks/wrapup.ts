@@ -1,50 +1,59 @@
-import { addDays, differenceInCalendarDays, format, isValid, parse, startOfDay } from "date-fns";
-import { isBeforeDayInZone, isSameDayInZone, parseInstant } from "@/lib/dates/day";
+import { addDays, differenceInCalendarDays, format } from "date-fns";
+import { dayFromKey, dayKey, dayKeyInZone, isOnDayInZone, parseInstant, todayInZone } from "@/lib/dates/day";
 import type { CalendarEvent, RitualMode, Task } from "@/lib/types";
 import { plannedMinutes } from "./card-labels";
 
-// The daily wrap-up's rules over one day D (a machine-local day start): which day it is,
-// what was planned and finished, what rolls over, and the texts of its numbers.
-
-const DAY_PATTERN = "yyyy-MM-dd";
+// The daily wrap-up's rules over one day D, a calendar day of the user (the zone passed
+// in): which day it is, what was planned and finished, what rolls over, and the texts of
+// its numbers.
 
 /**
- * The day named by the `date` parameter ("yyyy-MM-dd", that calendar day on the machine's
- * clock), or null when it is absent or not a real day ("2024-02-30", "tomorrow").
+ * The user's day named by the `date` parameter ("yyyy-MM-dd"), or null when it is absent
+ * or not a real day ("2024-02-30", "tomorrow").
  */
 export function parseWrapupDate(value: string | null | undefined): Date | null {
-  if (!value || !/^\d{4}-\d{2}-\d{2}$/.test(value)) return null;
-  const day = parse(value, DAY_PATTERN, new Date(2000, 0, 1));
-  return isValid(day) && format(day, DAY_PATTERN) === value ? startOfDay(day) : null;
+  return dayFromKey(value);
 }
 
-/** D: the parameter's day, else yesterday in "morning" mode and today otherwise. */
-export function wrapupDay(param: string | null | undefined, mode: RitualMode | undefined, now = new Date()): Date {
-  return parseWrapupDate(param) ?? startOfDay(mode === "morning" ? addDays(now, -1) : now);
+/** D from the user's today (a calendar day): the parameter's day, else yesterday in "morning" mode and today otherwise. */
+export function wrapupDayFrom(param: string | null | undefined, mode: RitualMode | undefined, today: Date): Date {
+  return parseWrapupDate(param) ?? (mode === "morning" ? addDays(today, -1) : today);
 }
 
-/** N: the planning that follows the wrap-up, tomorrow in "evening" mode, else today. */
-export function nextPlanningDay(mode: RitualMode | undefined, now = new Date()): Date {
-  return startOfDay(mode === "evening" ? addDays(now, 1) : now);
+/** D at an instant: the parameter's day, else the user's yesterday in "morning" mode and the user's today otherwise. */
+export function wrapupDay(param: string | null | undefined, mode: RitualMode | undefined, zone: string, now = new Date()): Date {
+  return wrapupDayFrom(param, mode, todayInZone(zone, now));
 }
 
-/** "today", "yesterday" or D as "MMM d". */
-export function dayWord(day: Date, now = new Date()): string {
-  const diff = differenceInCalendarDays(day, now);
+/** N from the user's today (a calendar day): tomorrow in "evening" mode, else today. */
+export function nextPlanningDayFrom(mode: RitualMode | undefined, today: Date): Date {
+  return mode === "evening" ? addDays(today, 1) : today;
+}
+
+/** N at an instant: the planning that follows the wrap-up, the user's tomorrow in "evening" mode, else the user's today. */
+export function nextPlanningDay(mode: RitualMode | undefined, zone: string, now = new Date()): Date {
+  return nextPlanningDayFrom(mode, todayInZone(zone, now));
+}
+
+/** "today", "yesterday" or D as "MMM d", today being the user's. */
+export function dayWord(day: Date, zone: string, now = new Date()): string {
+  const diff = differenceInCalendarDays(day, todayInZone(zone, now));
   if (diff === 0) return "today";
   if (diff === -1) return "yesterday";
   return format(day, "MMM d");
 }
 
 /** The day word of a question: "today", "yesterday" or "on MMM d". */
-export function dayWordOn(day: Date, now = new Date()): string {
-  const word = dayWord(day, now);
+export function dayWordOn(day: Date, zone: string, now = new Date()): string {
+  const word = dayWord(day, zone, now);
   return word === "today" || word === "yesterday" ? word : `on ${word}`;
 }
 
-const onDay = (value: string | null | undefined, day: Date, zone: string) => !!value && isSameDayInZone(value, day, zone);
-const onOrBefore = (value: string | null | undefined, day: Date, zone: string) =>
-  !!value && (isSameDayInZone(value, day, zone) || isBeforeDayInZone(value, day, zone));
+const onDay = (value: string | null | undefined, day: Date, zone: string) => !!value && isOnDayInZone(value, day, zone);
+const onOrBefore = (value: string | null | undefined, day: Date, zone: string) => {
+  const key = value ? dayKeyInZone(value, zone) : null;
+  return key !== null && key <= dayKey(day);
+};
 
 /** Tasks done on D, earliest completion first. */
 export function completedOnDay(tasks: readonly Task[], day: Date, zone: string): Task[] {

@@ -5,7 +5,7 @@ export type {
 export { OWN_EVENT_SOURCE } from "./calendar-event";
 export type { CalendarEvent, CalendarEventParams } from "./calendar-event";
 export type { DailyRitual } from "./daily-ritual";
-export type { ActiveFocus, FocusSession } from "./focus-session";
+export type { ActiveFocus, AdjustAnswer, FocusSession, HeartbeatAnswer, StartBody, StopAnswer, StopBody } from "./focus-session";
 export type { RitualMode, ThemeMode, UserProfile, UserSettings } from "./user-settings";
 export type { CalendarSyncResult } from "./calendar-sync";
 export type { CalendarConnection } from "./calendar-connection";

@@ -7,8 +7,8 @@ import { QueryClient, QueryClientProvider } from "@tanstack/react-query";
 import { configure, render } from "@testing-library/react";
 import { afterAll, beforeAll, beforeEach } from "vitest";
 
-import { startService, type Service } from "../../../dev-service/src/server";
-import { AlertProvider } from "@/components/layout/alert-provider";
+import { startService, type Service } from "../../dev-service/src/server";
+import { AlertProvider, useAlert } from "@/components/layout/alert-provider";
 import { Toaster } from "@/components/layout/toaster";
 import { ApiClient } from "@/lib/api/client";
 import { buildSettings } from "@/lib/config";
@@ -118,6 +118,9 @@ export function useServiceHarness(): ServiceHarness {
     ),
   };
 }
+
+/** The questions of the kit's dialogs that the harness's wrapper draws, for the hooks that ask. */
+export const useDialogQuestions = useAlert;
 
 export interface ShownToast {
   type: string | null;

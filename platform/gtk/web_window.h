@@ -1,0 +1,103 @@
+#pragma once
+
+#include "../core/application.h"
+#include "gobject_ptr.h"
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace quorvel::platform::gtk {
+
+class GtkBackend;
+
+// One top-level GTK window holding one web view, as the program's Window.
+class GtkWebWindow final : public Window {
+public:
+    GtkWebWindow(GtkBackend&, WindowOptions, std::string start_uri, GtkWidget* window, WebKitWebView* view,
+        GObjectPtr<WebKitUserContentManager> content);
+    ~GtkWebWindow() override;
+
+    std::string const& label() const override { return m_options.label; }
+
+    // What every document of this window starts with; the current one keeps what it had.
+    void set_bootstrap(std::string const& bootstrap);
+
+    // A transparent window shows the desktop beneath it only while the display
+    // composites; otherwise its clear pixels come out black, so it is drawn
+    // opaque. A window that has a native window already gets a new one.
+    void use_compositing(bool composited);
+
+    GtkWidget* widget() const { return m_window; }
+    WebKitWebView* view() const { return m_view; }
+    WebKitUserContentManager* content() const { return m_content.get(); }
+    WindowOptions const& options() const { return m_options; }
+    std::string const& start_uri() const { return m_start_uri; }
+    void mark_destroyed() { m_destroyed = true; }
+    GtkBackend& backend() const { return m_backend; }
+
+    // Changes each time a new document replaces the page, so that answers
+    // meant for the page before never reach the one after.
+    std::uint64_t generation() const { return m_generation; }
+    // Returns the number of the document that the new one replaces (0 for none).
+    std::uint64_t document_committed() { return m_generation++; }
+
+    void show() override;
+    void hide() override { gtk_widget_hide(m_window); }
+    void focus() override;
+    bool is_visible() const override { return gtk_widget_get_visible(m_window); }
+    Rect frame() const override;
+    void set_frame(Rect frame) override;
+    void evaluate_script(std::string const& script, std::function<void(std::expected<std::string, std::string>)> done) override;
+
+    void set_load_handler(std::function<void()> handler) override { m_load_handler = std::move(handler); }
+    void page_loaded();
+
+    void set_panel_style(PanelStyle style) override;
+    PanelStyle panel_style() const override { return m_panel_style; }
+
+    void set_hover_handler(std::function<void(bool)> handler) override { m_hover_handler = std::move(handler); }
+    void pointer_crossed(bool inside);
+
+    void remember_press(GdkEventButton const* event);
+    void start_dragging() override;
+    void toggle_maximize() override;
+    void close() override { gtk_window_close(GTK_WINDOW(m_window)); }
+    std::optional<WindowState> state() const override;
+
+    // The window moved: pages follow their window through "tauri://move".
+    std::optional<Point> moved();
+
+private:
+    static bool dark_theme();
+
+    struct Press {
+        int button { 0 };
+        int x_root { 0 };
+        int y_root { 0 };
+        guint32 time { 0 };
+    };
+
+    GtkBackend& m_backend;
+    WindowOptions m_options;
+    std::string m_start_uri;
+    GtkWidget* m_window { nullptr };
+    WebKitWebView* m_view { nullptr };
+    GObjectPtr<WebKitUserContentManager> m_content;
+    bool m_destroyed { false };
+    bool m_keep_above { false };
+    PanelStyle m_panel_style;
+    bool m_pointer_inside { false };
+    Press m_last_press;
+    std::uint64_t m_generation { 0 };
+    std::optional<Point> m_last_position;
+    std::function<void()> m_load_handler;
+    std::function<void(bool)> m_hover_handler;
+};
+
+}

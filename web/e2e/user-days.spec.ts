@@ -136,8 +136,10 @@ describe("the user's day, with the machine's clock in another zone", () => {
     await page.getByRole("grid").getByRole("gridcell", { name: "24", exact: true }).first().click();
     await page.getByRole("dialog").getByRole("button", { name: "Dec 24, 2026" }).waitFor();
     await page.getByRole("dialog").getByRole("button", { name: "Save changes" }).click();
+    // The 24th lies at the edge of the days whose cards are mounted: look at it, as a user would.
     const thursday = column(page, "2026-12-24");
-    await card(thursday, "Move me").waitFor({ state: "attached" });
+    await thursday.scrollIntoViewIfNeeded();
+    await card(thursday, "Move me").waitFor();
     await until(() => stored(user.id, "Move me"), (value) => value === "2026-12-24T10:00:00.000Z", "stored on the 24th");
     assert.equal(await thursday.getByTestId("day-name").textContent(), "Thursday");
     assert.equal(await label(thursday, "Move me"), "Dec 24, 2026");

@@ -126,6 +126,35 @@ describe("component kit in Chromium", () => {
     });
   }
 
+  it("grows each centred dialog in place: its centre never moves while it opens", async () => {
+    const { context, page, errors } = await openKit("light");
+    for (const opener of ["Open dialog", "Open task details"]) {
+      // The dialog's centre on every frame from the press until its motion has run out.
+      // (Written as the page's own text: the test's compiler would name the inner functions with a helper the page lacks.)
+      const centres = page.evaluate(`new Promise((resolve) => {
+        const seen = [];
+        const started = performance.now();
+        const frame = () => {
+          const box = document.querySelector('[role="dialog"]')?.getBoundingClientRect();
+          if (box) seen.push({ x: box.left + box.width / 2, y: box.top + box.height / 2 });
+          if (performance.now() - started < 600) requestAnimationFrame(frame);
+          else resolve(seen);
+        };
+        requestAnimationFrame(frame);
+      })`) as Promise<{ x: number; y: number }[]>;
+      await page.getByRole("button", { name: opener }).click();
+      const frames = await centres;
+      assert.ok(frames.length > 3, `${opener}: the dialog was seen on ${frames.length} frames`);
+      const last = frames[frames.length - 1];
+      const drift = Math.max(...frames.map((c) => Math.hypot(c.x - last.x, c.y - last.y)));
+      assert.ok(drift < 1.5, `${opener}: the centre moved by ${drift.toFixed(1)} px while the dialog opened`);
+      await page.keyboard.press("Escape");
+      await page.getByRole("dialog").waitFor({ state: "detached" });
+    }
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+
   it("keeps a portal-less date picker inside its host and shows the month grid", async () => {
     const { context, page, errors } = await openKit("light");
     await page.getByRole("button", { name: "Inline picker" }).click();

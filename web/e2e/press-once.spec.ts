@@ -102,7 +102,8 @@ const PRESSES: Press[] = ["double click", "two presses 30 ms apart"];
 
 /** Presses the middle of the target twice, with real pointer events, the way `how` says. */
 async function pressTwice(page: Page, target: Locator, how: Press) {
-  await target.waitFor(SETTLED);
+  // Aimed as a user aims: at where the control has come to rest, once a dialog has grown in.
+  await target.click({ trial: true, ...SETTLED });
   const box = (await target.boundingBox())!;
   const [x, y] = [box.x + box.width / 2, box.y + box.height / 2];
   if (how === "double click") {

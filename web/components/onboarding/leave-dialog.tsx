@@ -3,7 +3,7 @@
 import * as AlertDialog from "@radix-ui/react-alert-dialog";
 
 import { Button } from "@/components/ui/button";
-import { CLOSING_LAYER_CLASSES } from "@/components/ui/dialog";
+import { CENTRED_LAYER_CLASSES, CLOSING_LAYER_CLASSES } from "@/components/ui/dialog";
 import { cn } from "@/lib/utils";
 
 export interface LeaveDialogProps {
@@ -18,7 +18,7 @@ export function LeaveDialog({ open, onOpenChange, onLeave }: LeaveDialogProps) {
     <AlertDialog.Root open={open} onOpenChange={onOpenChange}>
       <AlertDialog.Portal>
         <AlertDialog.Overlay className={cn("fixed inset-0 z-50 bg-black/80 data-[state=open]:animate-in data-[state=closed]:animate-out data-[state=closed]:fade-out-0 data-[state=open]:fade-in-0", CLOSING_LAYER_CLASSES)} />
-        <AlertDialog.Content className={cn("fixed left-1/2 top-1/2 z-50 w-full max-w-md -translate-x-1/2 -translate-y-1/2 rounded-lg border bg-background p-6 shadow-lg data-[state=open]:animate-in data-[state=closed]:animate-out data-[state=closed]:fade-out-0 data-[state=open]:fade-in-0 data-[state=closed]:zoom-out-95 data-[state=open]:zoom-in-95", CLOSING_LAYER_CLASSES)}>
+        <AlertDialog.Content className={cn("fixed z-50 w-full max-w-md rounded-lg border bg-background p-6 shadow-lg data-[state=open]:animate-in data-[state=closed]:animate-out data-[state=closed]:fade-out-0 data-[state=open]:fade-in-0 data-[state=closed]:zoom-out-95 data-[state=open]:zoom-in-95", CENTRED_LAYER_CLASSES, CLOSING_LAYER_CLASSES)}>
           <AlertDialog.Title className="text-lg font-semibold">Leave the tutorial?</AlertDialog.Title>
           <AlertDialog.Description className="mt-2 text-sm text-muted-foreground">
             Are you sure you want to leave? You can resume the tutorial later.

@@ -16,6 +16,12 @@ export const DialogClose = DialogPrimitive.Close;
 // page beneath instead of the leaving overlay (over the primitive's own inline "auto").
 export const CLOSING_LAYER_CLASSES = "data-[state=closed]:!pointer-events-none";
 
+// A layer centred by a -50% translate, which grows in and out: the motion's keyframes set the whole
+// transform, so without the same -50% in them the layer would start at the page's centre with its
+// top-left corner and slide across while it grows, and a press aimed at a control would miss it.
+export const CENTRED_LAYER_CLASSES =
+  "left-1/2 top-1/2 -translate-x-1/2 -translate-y-1/2 data-[state=open]:slide-in-from-left-1/2 data-[state=open]:slide-in-from-top-1/2 data-[state=closed]:slide-out-to-left-1/2 data-[state=closed]:slide-out-to-top-1/2";
+
 export const DialogOverlay = React.forwardRef<
   React.ElementRef<typeof DialogPrimitive.Overlay>,
   React.ComponentPropsWithoutRef<typeof DialogPrimitive.Overlay>
@@ -55,7 +61,8 @@ export const DialogContent = React.forwardRef<React.ElementRef<typeof DialogPrim
         ref={ref}
         onEscapeKeyDown={onEscapeKeyDown}
         className={cn(
-          "fixed left-[50%] top-[50%] z-50 grid w-full max-w-lg translate-x-[-50%] translate-y-[-50%] gap-4 border bg-background p-6 shadow-lg duration-200 focus:outline-none data-[state=open]:animate-in data-[state=closed]:animate-out data-[state=closed]:fade-out-0 data-[state=open]:fade-in-0 data-[state=closed]:zoom-out-95 data-[state=open]:zoom-in-95 sm:rounded-lg",
+          "fixed z-50 grid w-full max-w-lg gap-4 border bg-background p-6 shadow-lg duration-200 focus:outline-none data-[state=open]:animate-in data-[state=closed]:animate-out data-[state=closed]:fade-out-0 data-[state=open]:fade-in-0 data-[state=closed]:zoom-out-95 data-[state=open]:zoom-in-95 sm:rounded-lg",
+          CENTRED_LAYER_CLASSES,
           className,
         )}
         {...props}

@@ -7,7 +7,7 @@ import { ChevronDown, ChevronUp } from "lucide-react";
 import { cn } from "@/lib/utils";
 import { AnimatedCheckbox } from "./animated-checkbox";
 import { Button } from "./button";
-import { Dialog, DialogOverlay, DialogPortal, LayeredContent } from "./dialog";
+import { CENTRED_LAYER_CLASSES, Dialog, DialogOverlay, DialogPortal, LayeredContent } from "./dialog";
 
 export interface ExpandableDialogProps {
   open: boolean;
@@ -104,7 +104,8 @@ export function ExpandableDialog({
             else contentRef.current?.focus();
           }}
           className={cn(
-            "fixed left-1/2 top-1/2 z-50 flex w-[calc(100%-2rem)] -translate-x-1/2 -translate-y-1/2 flex-col rounded-xl bg-background shadow-2xl duration-150 focus:outline-none data-[state=open]:animate-in data-[state=closed]:animate-out data-[state=closed]:fade-out-0 data-[state=open]:fade-in-0 data-[state=closed]:zoom-out-95 data-[state=open]:zoom-in-95",
+            "fixed z-50 flex w-[calc(100%-2rem)] flex-col rounded-xl bg-background shadow-2xl duration-150 focus:outline-none data-[state=open]:animate-in data-[state=closed]:animate-out data-[state=closed]:fade-out-0 data-[state=open]:fade-in-0 data-[state=closed]:zoom-out-95 data-[state=open]:zoom-in-95",
+            CENTRED_LAYER_CLASSES,
             maxWidth,
             className,
           )}

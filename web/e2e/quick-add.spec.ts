@@ -115,6 +115,30 @@ describe("web build: the dashboard's quick-add dialog", () => {
     }
   });
 
+  it("an Enter pressed before the tags have come still files the task under the default context", async () => {
+    const context: BrowserContext = await browser.newContext({ viewport: { width: 1280, height: 800 }, locale: "en-US", timezoneId: "Europe/Paris" });
+    try {
+      const page = await context.newPage();
+      const user = await verifiedUser("Early Adder");
+      await control("seed", { userId: user.id, tags: [DEFAULT_CONTEXT, WORK] });
+      // Every read of the tags is answered late, from the first page on.
+      await control("fault", { method: "GET", path: "/api/tags$", delayMs: 4000, times: 10, userId: user.id });
+      await signInOnLoginPage(page, user.email, PASSWORD);
+      await page.getByTestId("dashboard-frame").waitFor({ timeout: 15_000 });
+      const title = unique("Early task");
+      await page.getByRole("button", { name: "Quick add task" }).click();
+      const field = page.getByPlaceholder(PLAIN);
+      await field.fill(title);
+      assert.equal(await page.getByRole("dialog").getByText("Home").count(), 0, "the tags have not come yet");
+      await field.press("Enter");
+      await page.getByText("Task created").waitFor({ timeout: 15_000 });
+      const [body] = await eventually(() => postedTasks(title), (list) => list.length === 1, "one POST");
+      assert.deepEqual(body, { title, deadlineType: "next_3_days", duration: 30, tagId: DEFAULT_CONTEXT.id });
+    } finally {
+      await context.close();
+    }
+  });
+
   it("west of Greenwich, date mode posts the picked day as its start in the user's zone; a double Enter posts once", async () => {
     const { context, page, user } = await signedInDashboard("America/Los_Angeles", "dark");
     try {

@@ -17,7 +17,7 @@ import { isDesktopBuild } from "@/lib/api/client";
 import { getWindowLabel } from "@/lib/bridge";
 import { BridgeEvents, emit, listenEvent } from "@/lib/bridge/events";
 import { useListener } from "@/lib/bridge/use-listener";
-import { useTags } from "@/lib/queries/tags";
+import { useTags, useTagsNow } from "@/lib/queries/tags";
 import { useCreateTask } from "@/lib/queries/tasks";
 import { toast } from "@/lib/toast";
 import type { Horizon, Tag } from "@/lib/types";
@@ -86,6 +86,7 @@ export function QuickAddDialog({ onTaskCreated, hideButton = false, hideHints = 
 
   const create = useCreateTask();
   const tags = useTags();
+  const tagsNow = useTagsNow();
 
   // The panel's wait for the main window: set when "create-task" goes out, cleared by the answer
   // (or by giving up), which also gives the press guard back.
@@ -157,8 +158,10 @@ export function QuickAddDialog({ onTaskCreated, hideButton = false, hideHints = 
   );
   useListener(isPanel ? listenAnswers : null);
 
-  const send = () => {
-    const task = buildNewTask(form, focusForm, zone);
+  const send = async () => {
+    // A press that came before the tags did still files the task under the default context.
+    const tag = form.tag ?? defaultContext(await tagsNow());
+    const task = buildNewTask({ ...form, tag }, focusForm, zone);
 
     if (isPanel) {
       console.log("[quick-add] Emitting CREATE_TASK event");

@@ -1,4 +1,5 @@
-import { useQuery, type QueryClient } from "@tanstack/react-query";
+import * as React from "react";
+import { useQuery, useQueryClient, type QueryClient } from "@tanstack/react-query";
 import { ApiClient } from "@/lib/api/client";
 import { withQuery } from "@/lib/api/paths";
 import { tagKeys } from "@/lib/query/keys";
@@ -8,11 +9,20 @@ import { NOT_KEPT, type Verdict } from "@/lib/writes/outcome";
 import { useWrite, type WriteSpec } from "./write";
 
 /** The contexts, each with its channels in `children`. */
+const tagsQuery = { queryKey: tagKeys.all, queryFn: () => ApiClient.get<Tag[]>("/api/tags") };
+
 export function useTags() {
-  return useQuery({
-    queryKey: tagKeys.all,
-    queryFn: () => ApiClient.get<Tag[]>("/api/tags"),
-  });
+  return useQuery(tagsQuery);
+}
+
+/**
+ * The tag tree at the moment of asking: the cached one, else the read under way (or a new one).
+ * For a decision that cannot wait for a render, such as a send pressed before the tags arrived;
+ * a read that fails gives undefined, so that the send goes on without them.
+ */
+export function useTagsNow(): () => Promise<Tag[] | undefined> {
+  const client = useQueryClient();
+  return React.useCallback(() => client.ensureQueryData(tagsQuery).catch(() => undefined), [client]);
 }
 
 /** Contexts and channels in one list. */

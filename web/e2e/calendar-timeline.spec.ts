@@ -29,6 +29,23 @@ async function settledBox(locator: import("playwright-core").Locator) {
   return last!;
 }
 
+/**
+ * Moves the pointer (pressed or not) over a column of the grid, `minutes` below its first slot
+ * (32 px a half hour), and aims again for as long as the grid moved meanwhile: entries that come
+ * in late (the all-day row's among them) shift the rows below them.
+ */
+async function aimInGrid(page: import("playwright-core").Page, column: import("playwright-core").Locator, minutes: number, steps = 10) {
+  const slots = page.locator(".fc-timegrid-slots");
+  for (let i = 0; i < 10; i++) {
+    const aimed = await settledBox(slots);
+    const box = (await column.boundingBox())!;
+    await page.mouse.move(box.x + box.width / 2, aimed.y + (minutes / 30) * 32 + 0.5, { steps });
+    const now = await settledBox(slots);
+    if (now.x === aimed.x && now.y === aimed.y) return;
+  }
+  assert.fail("the grid never came to rest");
+}
+
 interface LoggedRequest {
   method: string;
   path: string;
@@ -238,10 +255,14 @@ for (const timezoneId of ["America/Los_Angeles", "Asia/Tokyo"]) {
 
     it("keeps Create Event disabled for a blank title; Ctrl+Enter then sends nothing", async () => {
       const { page } = await openCalendar();
-      const first = await settledBox(page.locator(".fc-timegrid-slots"));
-      const slot = (await page.locator(`.fc-timegrid-col[data-date="${clock.days[1]}"]`).boundingBox())!;
+      const slot = page.locator(`.fc-timegrid-col[data-date="${clock.days[1]}"]`);
+      const clickAt = async (minutes: number) => {
+        await aimInGrid(page, slot, minutes, 1);
+        await page.mouse.down();
+        await page.mouse.up();
+      };
       // 08:00, two hours below the first slot.
-      await page.mouse.click(slot.x + slot.width / 2, first.y + 2 * 64 + 2);
+      await clickAt(120);
       const dialog = page.getByRole("dialog");
       await dialog.waitFor(SETTLED);
       const create = dialog.getByRole("button", { name: "Create Event" });
@@ -264,7 +285,7 @@ for (const timezoneId of ["America/Los_Angeles", "Asia/Tokyo"]) {
       await page.locator("[data-testid=timeline-entry]", { hasText: "Dentist" }).waitFor(SETTLED);
 
       // The next opening starts afresh.
-      await page.mouse.click(slot.x + slot.width / 2, first.y + 3 * 64 + 2);
+      await clickAt(180);
       await dialog.waitFor(SETTLED);
       assert.equal(await page.getByPlaceholder("Event title").inputValue(), "");
       assert.equal(await dialog.getByLabel("Start Time").inputValue(), `${clock.days[1]}T09:00`);
@@ -368,13 +389,10 @@ for (const timezoneId of ["America/Los_Angeles", "Asia/Tokyo"]) {
 
       const card = (await page.getByTestId("task-card").first().boundingBox())!;
       // The grid opens at 06:00: the body is scrolled to its top.
-      const slots = await settledBox(page.locator(".fc-timegrid-slots"));
-      const column = (await page.locator(`.fc-timegrid-col[data-date="${clock.days[1]}"]`).boundingBox())!;
-      const y = slots.y + (47 / 30) * 32 + 0.5;
       await page.mouse.move(card.x + 30, card.y + card.height / 2);
       await page.mouse.down();
       await page.mouse.move(card.x + 50, card.y + card.height / 2 + 10, { steps: 4 });
-      await page.mouse.move(column.x + column.width / 2, y, { steps: 10 });
+      await aimInGrid(page, page.locator(`.fc-timegrid-col[data-date="${clock.days[1]}"]`), 47);
       await page.getByTestId("timeline-preview").waitFor(SETTLED);
       assert.equal((await page.getByTestId("timeline-preview").innerText()).trim(), "06:45 – 07:15");
       await page.mouse.up();
@@ -397,13 +415,11 @@ for (const timezoneId of ["America/Los_Angeles", "Asia/Tokyo"]) {
       await page.waitForFunction(() => document.querySelectorAll("[data-testid=task-card]").length === 2, undefined, SETTLED);
       const dropItem = async () => {
         const item = (await page.getByTestId("outside-item").boundingBox())!;
-        const third = (await page.locator(`.fc-timegrid-col[data-date="${clock.days[2]}"]`).boundingBox())!;
-        const top = await settledBox(page.locator(".fc-timegrid-slots"));
         await page.mouse.move(item.x + 20, item.y + item.height / 2);
         await page.mouse.down();
         await page.mouse.move(item.x + 40, item.y + item.height / 2 + 10, { steps: 4 });
         // 08:00 on the third day.
-        await page.mouse.move(third.x + third.width / 2, top.y + 4 * 32 + 0.5, { steps: 10 });
+        await aimInGrid(page, page.locator(`.fc-timegrid-col[data-date="${clock.days[2]}"]`), 120);
         await page.mouse.up();
         await page.getByText("QV-7 is already imported as a task. Move it here?").waitFor(SETTLED);
       };

@@ -29,7 +29,10 @@ export function filterLog(log: readonly RequestLogEntry[], query: URLSearchParam
 
 export interface FaultRule {
   method: string | null;
-  /** A path prefix, or an exact path when it ends with "$". */
+  /**
+   * A path prefix, or an exact path when it ends with "$". With a "?" in it, it is matched
+   * against the path and its query together ("/api/items?cursor=" takes only the later pages).
+   */
   path: string;
   status?: number;
   body?: unknown;
@@ -57,11 +60,12 @@ export class Faults {
   clearFor(userId: string | undefined) { this.rules = this.rules.filter((rule) => rule.userId !== userId); }
 
   /** Takes the first rule matching the request, counting one use. */
-  take(method: string, path: string, userId: string | null = null): FaultRule | null {
+  take(method: string, path: string, userId: string | null = null, search = ""): FaultRule | null {
     const index = this.rules.findIndex((rule) => {
       if (rule.method && rule.method !== method) return false;
       if (rule.userId !== undefined && rule.userId !== userId) return false;
-      return rule.path.endsWith("$") ? path === rule.path.slice(0, -1) : path.startsWith(rule.path);
+      const target = rule.path.includes("?") ? path + search : path;
+      return rule.path.endsWith("$") ? target === rule.path.slice(0, -1) : target.startsWith(rule.path);
     });
     if (index < 0) return null;
     const rule = this.rules[index];

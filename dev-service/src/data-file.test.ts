@@ -31,7 +31,8 @@ function run(home: string, args: string[] = []): { child: ChildProcess; output: 
   let text = "";
   child.stdout!.on("data", (chunk) => { text += chunk; });
   child.stderr!.on("data", (chunk) => { text += chunk; });
-  const exited = new Promise<number | null>((resolve) => child.on("exit", (code) => resolve(code)));
+  // "close", not "exit": the process may be gone before everything it wrote has been read from its pipes.
+  const exited = new Promise<number | null>((resolve) => child.on("close", (code) => resolve(code)));
   return { child, output: () => text, exited };
 }
 

@@ -139,6 +139,11 @@ describe("dev-service over HTTP", () => {
     assert.equal((await fetch(`${service.url}/api/tags`)).status, 401, "a signed-out caller is not that user");
     assert.equal((await fetch(`${service.url}/api/tags`, { headers: auth })).status, 503);
     assert.equal((await fetch(`${service.url}/api/tags`, { headers: auth })).status, 200);
+
+    // A rule with a query matches the path and its query together.
+    await fault({ method: "GET", path: "/api/tasks?view=", status: 502 });
+    assert.equal((await fetch(`${service.url}/api/tasks`, { headers: auth })).status, 200, "no query: not that rule");
+    assert.equal((await fetch(`${service.url}/api/tasks?view=all`, { headers: auth })).status, 502);
   });
 
   it("logs each request with its signed-in user, and gives the entries of one user, method and path", async () => {

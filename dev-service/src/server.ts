@@ -199,7 +199,7 @@ export async function startService(input: ServiceOptions = {}): Promise<Service>
         ...(replayed ? { replayed } : {}), ...(dropped ? { dropped } : {}),
       });
     };
-    const fault = isApi ? faults.take(method, path, context.userOf(request)) : null;
+    const fault = isApi ? faults.take(method, path, context.userOf(request), url.search) : null;
     if (fault?.delayMs) await new Promise((r) => setTimeout(r, fault.delayMs));
     if (fault?.drop === "before") {
       logRequest(0, "before");

@@ -326,7 +326,9 @@ describe("integration side panel", () => {
     const { me, page } = await seededPanels("Panel Pager Failing");
     const panel = notionPanel(page);
     await cards(panel).first().waitFor(SETTLED);
-    await me.fault({ method: "GET", path: "/api/integrations/notion/items", status: 500, times: 2 });
+    await until(async () => (await listedItems(panel)).length === 20, "both first pages");
+    // Only the pages asked by the press fail, whatever else reads the list meanwhile.
+    await me.fault({ method: "GET", path: "/api/integrations/notion/items?configId=", status: 500, times: 2 });
     await panel.getByRole("button", { name: "Load more" }).click();
     await toast(page, "Failed to load more").first().waitFor(SETTLED);
     await panel.getByRole("button", { name: "Load more" }).waitFor(SETTLED);
@@ -417,9 +419,15 @@ describe("integration side panel", () => {
       const preview = page.getByTestId("external-item-drag-preview");
       await preview.waitFor(SETTLED);
       assert.match(await preview.innerText(), /WEB-1[\s\S]*Fix the login redirect[\s\S]*Drop on calendar to create a task/);
-      const box = (await preview.boundingBox())!;
-      const to = (await day.boundingBox())!;
-      assert.deepEqual([Math.round(box.x - (to.x + to.width / 2)), Math.round(box.y - (to.y + to.height / 2))], [16, 8]);
+      // Beside the pointer, once the preview has caught up with the last move.
+      const offset = async () => {
+        const box = (await preview.boundingBox())!;
+        const to = (await day.boundingBox())!;
+        return [Math.round(box.x - (to.x + to.width / 2)), Math.round(box.y - (to.y + to.height / 2))];
+      };
+      await until(async () => (await offset()).join() === "16,8", "the preview beside the pointer").catch(async (error) => {
+        throw new Error(`${error}: at ${await offset()}`);
+      });
       assert.equal(await panel.getByTestId("external-item-drag-source").filter({ hasText: "Fix the login redirect" }).getAttribute("data-dragging"), "true");
       await screenshot(page, "side-panel-drag-light");
     });

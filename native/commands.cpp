@@ -23,12 +23,17 @@ namespace {
         context.app.task_pool().post([reply, body = std::move(body)] { reply(body()); });
     }
 
-    void show_and_focus_quick_add(Context const& context, panels::Panel& panel)
+    // The panel covers the screen and its page opens the dialog only once told to: shown
+    // plainly, it would be seen empty until then. It is mapped at once, so that the keys
+    // typed go to it, and seen once its page has drawn what "open-quick-add" opened.
+    void show_and_focus_quick_add(Context const& context, panels::Panel& panel, bool start_focus)
     {
         move_panel_to_mouse_screen(context.app);
-        panel.show();
+        panel.show_veiled();
         // Takes the keyboard without activating the program: it is a non-activating panel.
         panel.make_key();
+        context.app.emit("open-quick-add", open_quick_add_payload(start_focus));
+        panel.reveal_when_drawn();
     }
 
 }
@@ -62,8 +67,7 @@ CommandResult show_quick_add_window(Context const& context)
     auto panel = context.panels.get("quick-add");
     if (!panel)
         return std::unexpected(std::string("Quick add panel not found"));
-    show_and_focus_quick_add(context, *panel);
-    context.app.emit("open-quick-add", open_quick_add_payload(false));
+    show_and_focus_quick_add(context, *panel, false);
     return Json();
 }
 
@@ -85,8 +89,7 @@ CommandResult toggle_quick_add_window(Context const& context, std::optional<bool
         panel->hide();
         return Json();
     }
-    show_and_focus_quick_add(context, *panel);
-    context.app.emit("open-quick-add", open_quick_add_payload(start_focus.value_or(false)));
+    show_and_focus_quick_add(context, *panel, start_focus.value_or(false));
     return Json();
 }
 

@@ -41,6 +41,18 @@ void Panel::show()
         target->show();
 }
 
+void Panel::show_veiled()
+{
+    if (auto* target = window())
+        target->show_veiled();
+}
+
+void Panel::reveal_when_drawn()
+{
+    if (auto* target = window())
+        target->reveal_when_drawn(reveal_limit);
+}
+
 void Panel::hide()
 {
     if (auto* target = window())

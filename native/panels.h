@@ -8,6 +8,7 @@
 
 #include "platform/core/application.h"
 
+#include <chrono>
 #include <expected>
 #include <functional>
 #include <map>
@@ -25,6 +26,11 @@ inline constexpr int style_mask_non_activating = 128;
 inline constexpr int collection_can_join_all_spaces = 1;
 inline constexpr int collection_full_screen_auxiliary = 256;
 inline constexpr int panel_collection_behaviour = collection_can_join_all_spaces | collection_full_screen_auxiliary;
+
+// How long a panel shown behind its veil waits for its page to draw before it shows anyway.
+inline constexpr std::chrono::milliseconds reveal_limit { 1500 };
+// How long a hidden panel may stay mapped out of sight for its page to draw once.
+inline constexpr std::chrono::milliseconds out_of_sight_limit { 10'000 };
 
 enum class MouseEventKind { entered, exited, moved, cursor_update };
 
@@ -89,6 +95,10 @@ public:
 
     // To the front, whether or not the program is active.
     void show();
+    // To the front at once, for the keyboard and for its page to draw, but seen only once
+    // reveal_when_drawn() finds the page drawn (at most `reveal_limit` later).
+    void show_veiled();
+    void reveal_when_drawn();
     void hide();
     bool is_visible() const;
     // Gives the panel the keyboard; does nothing for a panel that never takes it.

@@ -76,6 +76,10 @@ void setup_hook(platform::Application& app, panels::PanelManager& manager)
             window->set_frame(screen->frame);
         auto panel = convert_or_stop<panels::QuickAddPanel>(app, manager, *window, "Failed to convert quick-add to panel");
         apply_panel_settings(*panel);
+        // WebKit lays out and draws only a page whose window is mapped: each new document
+        // of the panel is drawn once out of sight, so that the first shortcut of a session
+        // draws as fast as the later ones.
+        window->set_load_handler([window] { window->draw_out_of_sight(panels::out_of_sight_limit); });
     }
 
     auto* focus_bar = app.window("focus-bar");

@@ -78,6 +78,10 @@ TEST_F(Commands, ToggleTwiceShowsThenHidesTheQuickAddPanel)
     EXPECT_EQ(window("quick-add").frame(), (Rect { 0, 0, 1280, 800 }));
     EXPECT_EQ(app.keyboard_window(), "quick-add");
     EXPECT_EQ(app.events(), (std::vector<RecordedEvent> { { std::nullopt, "open-quick-add", { { "startFocus", false } } } }));
+    // Seen only once its page has drawn what the event opened, never empty before.
+    auto& panel = dynamic_cast<platform::headless::HeadlessWindow&>(window("quick-add"));
+    EXPECT_EQ(panel.revealed_after_events(), 1u);
+    EXPECT_FALSE(panel.is_veiled());
 
     auto second = call("toggle_quick_add_window");
     ASSERT_TRUE(second) << second.error();

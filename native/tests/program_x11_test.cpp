@@ -420,6 +420,45 @@ TEST_F(TheProgram, WithoutACompositorTheQuickAddPanelIsDrawnSolidAndFollowsOneCo
     });
 }
 
+// The panel covers the whole screen: seen before its page has drawn the dialog, it is a blank
+// sheet over everything. Each showing, the first of the session as a later one, comes on
+// screen with its dialog drawn.
+TEST_F(TheProgram, TheQuickAddPanelIsNeverSeenWithoutItsDialog)
+{
+    run_program([&] {
+        wait_for_dashboard();
+        wait_for_shortcut();
+        wait_for_bridge("quick-add");
+        run("xdotool mousemove 640 400");
+        spin_for(1s);
+        auto after = [](auto from, auto to) { return (long long)std::chrono::duration_cast<std::chrono::milliseconds>(to - from).count(); };
+        for (auto const* showing : { "first", "later" }) {
+            SCOPED_TRACE(std::string("the ") + showing + " showing");
+            auto watcher = ScreenWatcher::start();
+            ASSERT_TRUE(watcher) << watcher.error();
+            auto pressed_at = std::chrono::system_clock::now();
+            run("xdotool key ctrl+shift+k");
+            ASSERT_TRUE(spin_until([&] { return evaluate("quick-add", "!!document.querySelector('[role=\"dialog\"]')") == "true"; }, 10s))
+                << "no dialog opened";
+            spin_for(1s);
+            auto readings = (*watcher)->stop();
+            auto on_screen = std::ranges::find_if(readings, [&](auto const& reading) { return (*watcher)->covered(reading) > 0.9; });
+            ASSERT_NE(on_screen, readings.end()) << "the panel never covered the desktop";
+            auto const& settled = readings.back();
+            ASSERT_GT((*watcher)->covered(settled), 0.9) << "the panel did not stay";
+            std::printf("the %s showing: on screen %lld ms after the press, settled %lld ms after\n", showing,
+                after(pressed_at, on_screen->at), after(on_screen->at, settled.at));
+            // Its first look on screen is the dialog (still fading in, at most), not a blank sheet.
+            EXPECT_GE(ScreenWatcher::drawn(*on_screen), 0.5 * ScreenWatcher::drawn(settled))
+                << "drawn " << ScreenWatcher::drawn(*on_screen) << " at first against " << ScreenWatcher::drawn(settled);
+            ASSERT_TRUE(screenshot(artifacts / (std::string("quick-add-") + showing + "-showing.png")));
+            run("xdotool key Escape");
+            ASSERT_TRUE(spin_until([] { return !window_shown("Quick Add Task"); }, 10s)) << "Escape did not close the panel";
+            spin_for(1s);
+        }
+    });
+}
+
 TEST_F(TheProgram, TheShortcutGivesTheQuickAddPanelTheKeyboardFromAnotherProgram)
 {
     run_program([&] {

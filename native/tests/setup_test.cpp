@@ -63,6 +63,17 @@ TEST(SetupHook, StartsTheThreeWindowsAndTurnsTwoIntoPanels)
     }
     EXPECT_EQ(manager.get("main"), nullptr);
     EXPECT_EQ(app.window("main")->panel_style(), platform::PanelStyle {}) << "main stays a plain window";
+
+    // Each page of the quick-add panel is drawn once out of sight when it has loaded; no other window's.
+    auto window = [&](char const* label) -> platform::headless::HeadlessWindow& {
+        return dynamic_cast<platform::headless::HeadlessWindow&>(*app.window(label));
+    };
+    for (auto label : { "main", "quick-add", "focus-bar" })
+        window(label).finish_loading();
+    window("quick-add").finish_loading();
+    EXPECT_EQ(window("quick-add").drawn_out_of_sight(), 2);
+    EXPECT_EQ(window("main").drawn_out_of_sight(), 0);
+    EXPECT_EQ(window("focus-bar").drawn_out_of_sight(), 0);
 }
 
 TEST(SetupHook, TheFocusBarSendsHoverOncePerCrossingToEveryWindow)

@@ -2,6 +2,7 @@
 
 #include "geometry.h"
 
+#include <chrono>
 #include <expected>
 #include <functional>
 #include <optional>
@@ -74,6 +75,17 @@ public:
     // Brings the window forward and gives it the keyboard (unless it is a panel that never takes it).
     virtual void focus() = 0;
     virtual bool is_visible() const = 0;
+
+    // For a window that must never be seen half drawn (a panel over the whole screen).
+    // show_veiled() maps it at once, so that its page lays out and draws and the keyboard can
+    // go to it, but keeps it off the screen's pixels and lets the pointer through;
+    // reveal_when_drawn() lifts the veil once the page has drawn what it was told before the
+    // call, or after `limit` at the latest. A backend without the means shows at once.
+    virtual void show_veiled() { show(); }
+    virtual void reveal_when_drawn(std::chrono::milliseconds /* limit */) { }
+    // Lets a hidden window's page lay out and draw once, out of sight, so that its first
+    // showing draws as fast as the later ones. Stays hidden; a show meanwhile takes over.
+    virtual void draw_out_of_sight(std::chrono::milliseconds /* limit */) { }
 
     virtual Rect frame() const = 0;
     virtual void set_frame(Rect) = 0;

@@ -2,11 +2,44 @@
 
 #include "backend.h"
 
+#include <gdk/gdkx.h>
+
 #include <algorithm>
 #include <memory>
 #include <string_view>
+#include <utility>
 
 namespace quorvel::platform::gtk {
+
+namespace {
+
+    struct CairoRegionDestroy {
+        void operator()(cairo_region_t* region) const { cairo_region_destroy(region); }
+    };
+
+    // Settles once the document has not changed for two frames and one frame more has been
+    // drawn: what the page was told before is then in the view's last frame. Changes of
+    // attributes and styles are not counted, so a running animation does not hold it up.
+    constexpr char const* drawn_script = R"js(
+        const frame = () => new Promise((done) => requestAnimationFrame(() => done()));
+        let changed = false;
+        const watcher = new MutationObserver(() => { changed = true; });
+        watcher.observe(document, { childList: true, subtree: true, characterData: true });
+        try {
+            await document.fonts.ready;
+            for (let quiet = 0; quiet < 2; ) {
+                changed = false;
+                await frame();
+                quiet = changed ? 0 : quiet + 1;
+            }
+            await frame();
+        } finally {
+            watcher.disconnect();
+        }
+        return true;
+    )js";
+
+}
 
 GtkWebWindow::GtkWebWindow(GtkBackend& backend, WindowOptions options, std::string start_uri, GtkWidget* window, WebKitWebView* view,
     GObjectPtr<WebKitUserContentManager> content)
@@ -58,20 +91,136 @@ void GtkWebWindow::use_compositing(bool composited)
         gtk_widget_set_visual(m_window, visual);
         if (placed)
             set_frame(*placed);
+        // As it was: a veil or a draw out of sight goes on (GTK gives the new native window the shapes).
         if (shown)
-            show();
+            map_window();
     }
     gtk_widget_set_app_paintable(m_window, rgba != nullptr);
     GdkRGBA const clear { 0, 0, 0, 0 }, white { 1, 1, 1, 1 };
     webkit_web_view_set_background_color(m_view, rgba ? &clear : &white);
 }
 
-void GtkWebWindow::show()
+void GtkWebWindow::map_window()
 {
-    if (m_panel_style.non_activating)
+    if (m_panel_style.non_activating || m_out_of_sight)
         gtk_widget_show(m_window);
     else
         gtk_window_present(GTK_WINDOW(m_window));
+}
+
+void GtkWebWindow::show()
+{
+    ++m_show_turn;
+    stop_drawing_out_of_sight();
+    set_veiled(false);
+    map_window();
+}
+
+void GtkWebWindow::hide()
+{
+    ++m_show_turn;
+    stop_drawing_out_of_sight();
+    gtk_widget_hide(m_window);
+    set_veiled(false);
+}
+
+void GtkWebWindow::show_veiled()
+{
+    if (gtk_widget_get_visible(m_window) && !m_out_of_sight && !m_veiled) {
+        // On screen already: nothing to wait for.
+        show();
+        return;
+    }
+    ++m_show_turn;
+    stop_drawing_out_of_sight();
+    set_veiled(true);
+    map_window();
+}
+
+void GtkWebWindow::reveal_when_drawn(std::chrono::milliseconds limit)
+{
+    if (!m_veiled || m_out_of_sight)
+        return;
+    when_drawn(limit, [this, turn = m_show_turn] {
+            if (turn == m_show_turn)
+            set_veiled(false);
+    });
+}
+
+void GtkWebWindow::draw_out_of_sight(std::chrono::milliseconds limit)
+{
+    // Out of sight only where the veil hides it; elsewhere it would be seen.
+    if (gtk_widget_get_visible(m_window) || !GDK_IS_X11_DISPLAY(gtk_widget_get_display(m_window)))
+        return;
+    auto turn = ++m_show_turn;
+    m_out_of_sight = true;
+    apply_focus_rules();
+    set_veiled(true);
+    map_window();
+    when_drawn(limit, [this, turn] {
+            if (turn != m_show_turn)
+            return;
+        ++m_show_turn;
+        stop_drawing_out_of_sight();
+        gtk_widget_hide(m_window);
+        set_veiled(false);
+    });
+}
+
+void GtkWebWindow::stop_drawing_out_of_sight()
+{
+    if (!m_out_of_sight)
+        return;
+    m_out_of_sight = false;
+    apply_focus_rules();
+}
+
+void GtkWebWindow::set_veiled(bool veiled)
+{
+    if (veiled == m_veiled)
+        return;
+    // An empty shape is an X11 means; elsewhere the window shows at once, as before.
+    if (veiled && !GDK_IS_X11_DISPLAY(gtk_widget_get_display(m_window)))
+        return;
+    m_veiled = veiled;
+    std::unique_ptr<cairo_region_t, CairoRegionDestroy> nothing(veiled ? cairo_region_create() : nullptr);
+    // GTK keeps the shapes and gives them again to a native window made later.
+    gtk_widget_shape_combine_region(m_window, nothing.get());
+    gtk_widget_input_shape_combine_region(m_window, nothing.get());
+}
+
+void GtkWebWindow::when_drawn(std::chrono::milliseconds limit, std::function<void()> then)
+{
+    // Whichever comes first, the page's answer or the limit, calls `then`; the other finds it done.
+    struct Wait {
+        std::weak_ptr<bool> alive;
+        std::function<void()> then;
+        bool done { false };
+        void finish()
+        {
+            if (std::exchange(done, true) || alive.expired())
+                return;
+            then();
+        }
+    };
+    auto wait = std::make_shared<Wait>(Wait { m_alive, std::move(then) });
+
+    g_timeout_add_full(G_PRIORITY_DEFAULT, guint(limit.count()), +[](gpointer data) -> gboolean {
+        (*static_cast<std::shared_ptr<Wait>*>(data))->finish();
+        return G_SOURCE_REMOVE;
+    }, new std::shared_ptr<Wait>(wait), +[](gpointer data) { delete static_cast<std::shared_ptr<Wait>*>(data); });
+
+    webkit_web_view_call_async_javascript_function(m_view, drawn_script, -1, nullptr, nullptr, nullptr, nullptr,
+        +[](GObject* source, GAsyncResult* result, gpointer data) {
+            std::unique_ptr<std::shared_ptr<Wait>> wait(static_cast<std::shared_ptr<Wait>*>(data));
+            GError* raw_error = nullptr;
+            auto value = adopt(webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &raw_error));
+            GErrorPtr error(raw_error);
+            // A page that cannot answer (a new document, a script error) waits out the limit instead.
+            if (!error)
+                (*wait)->finish();
+        },
+        new std::shared_ptr<Wait>(wait));
 }
 
 Rect GtkWebWindow::frame() const
@@ -116,6 +265,15 @@ void GtkWebWindow::page_loaded()
         m_load_handler();
 }
 
+void GtkWebWindow::apply_focus_rules()
+{
+    auto* window = GTK_WINDOW(m_window);
+    auto const& style = m_panel_style;
+    // Drawing out of sight, the window must not take the keyboard from the program in use.
+    gtk_window_set_accept_focus(window, !m_out_of_sight && m_options.focusable && (!style.non_activating || style.takes_keyboard));
+    gtk_window_set_focus_on_map(window, !m_out_of_sight && !style.non_activating && m_options.focus);
+}
+
 void GtkWebWindow::set_panel_style(PanelStyle style)
 {
     m_panel_style = style;
@@ -123,8 +281,7 @@ void GtkWebWindow::set_panel_style(PanelStyle style)
     m_keep_above = style.level > 0 || m_options.always_on_top;
     gtk_window_set_keep_above(window, m_keep_above);
     gtk_window_set_decorated(window, !style.non_activating && m_options.decorations);
-    gtk_window_set_accept_focus(window, m_options.focusable && (!style.non_activating || style.takes_keyboard));
-    gtk_window_set_focus_on_map(window, !style.non_activating && m_options.focus);
+    apply_focus_rules();
     bool sticky = style.all_workspaces || m_options.visible_on_all_workspaces;
     if (sticky)
         gtk_window_stick(window);
@@ -216,6 +373,12 @@ bool GtkWebWindow::dark_theme()
 
 void GtkWebWindow::focus()
 {
+    if (m_out_of_sight) {
+        // Asked for by someone: a real showing from here on.
+        ++m_show_turn;
+        stop_drawing_out_of_sight();
+        set_veiled(false);
+    }
     if (m_panel_style.non_activating && !m_panel_style.takes_keyboard) {
         gtk_widget_show(m_window);
         return;

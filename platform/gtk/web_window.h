@@ -6,9 +6,11 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <chrono>
 #include <cstdint>
 #include <expected>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -48,9 +50,13 @@ public:
     std::uint64_t document_committed() { return m_generation++; }
 
     void show() override;
-    void hide() override { gtk_widget_hide(m_window); }
+    void hide() override;
     void focus() override;
-    bool is_visible() const override { return gtk_widget_get_visible(m_window); }
+    // A window drawing out of sight is hidden as far as anyone asking knows.
+    bool is_visible() const override { return gtk_widget_get_visible(m_window) && !m_out_of_sight; }
+    void show_veiled() override;
+    void reveal_when_drawn(std::chrono::milliseconds limit) override;
+    void draw_out_of_sight(std::chrono::milliseconds limit) override;
     Rect frame() const override;
     void set_frame(Rect frame) override;
     void evaluate_script(std::string const& script, std::function<void(std::expected<std::string, std::string>)> done) override;
@@ -76,6 +82,17 @@ public:
 private:
     static bool dark_theme();
 
+    // Maps the window the way its style asks: raised and focused, or as a panel that does not activate.
+    void map_window();
+    // Takes the window's pixels off the screen and lets the pointer through, or gives them back.
+    void set_veiled(bool veiled);
+    // Ends a draw out of sight: the window keeps its veil and is mapped, now as a real showing.
+    void stop_drawing_out_of_sight();
+    void apply_focus_rules();
+    // Calls `then` once the page has drawn what it was told so far, or after `limit`; never
+    // after the window is gone.
+    void when_drawn(std::chrono::milliseconds limit, std::function<void()> then);
+
     struct Press {
         int button { 0 };
         int x_root { 0 };
@@ -98,6 +115,12 @@ private:
     std::optional<Point> m_last_position;
     std::function<void()> m_load_handler;
     std::function<void(bool)> m_hover_handler;
+    bool m_veiled { false };
+    bool m_out_of_sight { false };
+    // Each showing or hiding starts a new turn; a wait of an earlier turn then does nothing.
+    std::uint64_t m_show_turn { 0 };
+    // Expires with the window, for the waits that may end after it.
+    std::shared_ptr<bool> m_alive { std::make_shared<bool>(true) };
 };
 
 }

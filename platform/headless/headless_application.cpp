@@ -21,12 +21,27 @@ HeadlessWindow::HeadlessWindow(HeadlessApplication& app, WindowOptions options)
 
 void HeadlessWindow::show()
 {
+    m_veiled = false;
     m_visible = true;
     update_hover(m_app.pointer_location());
 }
 
+void HeadlessWindow::show_veiled()
+{
+    bool was_visible = m_visible;
+    show();
+    m_veiled = !was_visible;
+}
+
+void HeadlessWindow::reveal_when_drawn(std::chrono::milliseconds)
+{
+    m_revealed_after_events = m_app.events().size();
+    m_veiled = false;
+}
+
 void HeadlessWindow::hide()
 {
+    m_veiled = false;
     m_visible = false;
     m_app.window_hidden(*this);
     update_hover(m_app.pointer_location());
@@ -34,8 +49,10 @@ void HeadlessWindow::hide()
 
 void HeadlessWindow::focus()
 {
-    // Like a real window system: bringing a window forward also shows it.
+    // Like a real window system: bringing a window forward also shows it (behind its veil, if it has one).
+    bool veiled = m_veiled;
     show();
+    m_veiled = veiled;
     m_app.window_focused(*this);
 }
 

@@ -41,6 +41,14 @@ public:
     void hide() override;
     void focus() override;
     bool is_visible() const override { return m_visible; }
+    // Shown at once, the veil kept until the program asks for it to be lifted.
+    void show_veiled() override;
+    void reveal_when_drawn(std::chrono::milliseconds) override;
+    void draw_out_of_sight(std::chrono::milliseconds) override { ++m_drawn_out_of_sight; }
+    bool is_veiled() const { return m_veiled; }
+    // How many events the program had sent when it asked for the veil to be lifted.
+    std::optional<std::size_t> revealed_after_events() const { return m_revealed_after_events; }
+    int drawn_out_of_sight() const { return m_drawn_out_of_sight; }
 
     Rect frame() const override { return m_frame; }
     void set_frame(Rect) override;
@@ -79,6 +87,9 @@ private:
     HeadlessApplication& m_app;
     WindowOptions m_options;
     bool m_visible { false };
+    bool m_veiled { false };
+    std::optional<std::size_t> m_revealed_after_events;
+    int m_drawn_out_of_sight { 0 };
     Rect m_frame;
     PanelStyle m_panel_style;
     bool m_pointer_inside { false };

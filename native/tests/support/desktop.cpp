@@ -1,16 +1,22 @@
 #include "desktop.h"
 
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <glib.h>
 
+#include <algorithm>
 #include <array>
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <sstream>
+#include <thread>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -299,6 +305,113 @@ double mean_brightness(std::filesystem::path const& png, int x, int y, int width
     auto geometry = std::to_string(width) + "x" + std::to_string(height) + "+" + std::to_string(x) + "+" + std::to_string(y);
     auto text = run("convert '" + png.string() + "' -crop " + geometry + " +repage -colorspace Gray -format '%[fx:mean]' info:");
     return text.empty() ? -1 : std::stod(text);
+}
+
+struct ScreenWatcher::State {
+    Display* display { nullptr };
+    int width { 0 };
+    int height { 0 };
+    std::atomic<bool> stop { false };
+    std::vector<Reading> readings;
+    std::thread reader;
+
+    std::vector<unsigned long> read_screen() const
+    {
+        std::vector<unsigned long> pixels;
+        auto* image = XGetImage(display, DefaultRootWindow(display), 0, 0, unsigned(width), unsigned(height), AllPlanes, ZPixmap);
+        if (!image)
+            return pixels;
+        for (int y = 0; y < height; y += 8)
+            for (int x = 0; x < width; x += 8)
+                pixels.push_back(XGetPixel(image, x, y) & 0xffffff);
+        XDestroyImage(image);
+        return pixels;
+    }
+};
+
+namespace {
+
+    int channel_distance(unsigned long a, unsigned long b)
+    {
+        int distance = 0;
+        for (int shift : { 0, 8, 16 })
+            distance = std::max(distance, std::abs(int((a >> shift) & 0xff) - int((b >> shift) & 0xff)));
+        return distance;
+    }
+
+    bool dark(unsigned long pixel) { return channel_distance(pixel, 0) < 0x20; }
+
+}
+
+std::expected<std::unique_ptr<ScreenWatcher>, std::string> ScreenWatcher::start()
+{
+    auto state = std::make_unique<State>();
+    state->display = XOpenDisplay(nullptr);
+    if (!state->display)
+        return std::unexpected(std::string("no X display to watch"));
+    state->width = DisplayWidth(state->display, DefaultScreen(state->display));
+    state->height = DisplayHeight(state->display, DefaultScreen(state->display));
+    auto first = state->read_screen();
+    if (first.empty()) {
+        XCloseDisplay(state->display);
+        return std::unexpected(std::string("the screen could not be read"));
+    }
+    state->readings.push_back({ std::chrono::system_clock::now(), std::move(first) });
+    auto* raw = state.get();
+    state->reader = std::thread([raw] {
+        while (!raw->stop) {
+            auto at = std::chrono::system_clock::now();
+            auto pixels = raw->read_screen();
+            if (!pixels.empty() && pixels != raw->readings.back().pixels)
+                raw->readings.push_back({ at, std::move(pixels) });
+            std::this_thread::sleep_for(1ms);
+        }
+    });
+    return std::unique_ptr<ScreenWatcher>(new ScreenWatcher(std::move(state)));
+}
+
+ScreenWatcher::ScreenWatcher(std::unique_ptr<State> state)
+    : m_state(std::move(state))
+{
+}
+
+ScreenWatcher::~ScreenWatcher()
+{
+    stop();
+    XCloseDisplay(m_state->display);
+}
+
+std::vector<ScreenWatcher::Reading> ScreenWatcher::stop()
+{
+    m_state->stop = true;
+    if (m_state->reader.joinable())
+        m_state->reader.join();
+    return m_state->readings;
+}
+
+double ScreenWatcher::covered(Reading const& reading) const
+{
+    auto const& start = m_state->readings.front().pixels;
+    std::size_t was_dark = 0, covered = 0;
+    for (std::size_t i = 0; i < start.size() && i < reading.pixels.size(); ++i) {
+        if (!dark(start[i]))
+            continue;
+        ++was_dark;
+        covered += !dark(reading.pixels[i]);
+    }
+    return was_dark ? double(covered) / double(was_dark) : 0;
+}
+
+double ScreenWatcher::drawn(Reading const& reading)
+{
+    if (reading.pixels.empty())
+        return 0;
+    std::map<unsigned long, std::size_t> counts;
+    for (auto pixel : reading.pixels)
+        ++counts[pixel];
+    auto most = std::ranges::max_element(counts, {}, [](auto const& entry) { return entry.second; })->first;
+    auto away = std::ranges::count_if(reading.pixels, [&](unsigned long pixel) { return channel_distance(pixel, most) > 8; });
+    return double(away) / double(reading.pixels.size());
 }
 
 }

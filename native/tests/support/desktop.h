@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -85,5 +86,34 @@ bool window_shown(std::string const& title);
 std::expected<void, std::string> screenshot(std::filesystem::path const& png);
 // The mean brightness (0 to 1) of a part of a PNG.
 double mean_brightness(std::filesystem::path const& png, int x, int y, int width, int height);
+
+// Watches the screen as a user sees it: from its start until it is stopped, it reads the
+// whole display a few hundred times a second on an X connection of its own (every eighth
+// pixel of every eighth row) and keeps each screen that differs from the one before.
+class ScreenWatcher {
+public:
+    struct Reading {
+        std::chrono::system_clock::time_point at;
+        std::vector<unsigned long> pixels;
+    };
+
+    static std::expected<std::unique_ptr<ScreenWatcher>, std::string> start();
+    ~ScreenWatcher();
+    ScreenWatcher(ScreenWatcher const&) = delete;
+    ScreenWatcher& operator=(ScreenWatcher const&) = delete;
+
+    // Stops watching: the screens seen, the one at the start first.
+    std::vector<Reading> stop();
+
+    // The share of the pixels that were dark at the start (the bare desktop) that are not any more.
+    double covered(Reading const&) const;
+    // The share of the pixels away from the reading's most common colour: 0 for a blank sheet.
+    static double drawn(Reading const&);
+
+private:
+    struct State;
+    explicit ScreenWatcher(std::unique_ptr<State>);
+    std::unique_ptr<State> m_state;
+};
 
 }

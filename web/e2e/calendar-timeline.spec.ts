@@ -8,6 +8,7 @@ import type { Browser, BrowserContext, Page } from "playwright-core";
 import { PASSWORD, signInContext, verifiedUser } from "./support/accounts.ts";
 import { control, launchBrowser, screenshot, serviceUrl, settled } from "./support/browser.ts";
 import { HARNESS_PATH, loadFixture, serveHarness } from "./support/harness.ts";
+import { until } from "./support/integrations.ts";
 import { startWithRightPanel } from "./support/right-panel.ts";
 
 const url = (path: string) => `${serviceUrl()}${path}`;
@@ -373,6 +374,31 @@ for (const timezoneId of ["America/Los_Angeles", "Asia/Tokyo"]) {
       assert.match(await dialog.innerText(), /Work, Team/);
       await control("seed", { userId, calendarConnections: [] });
       await page.close();
+    });
+
+    it("reads the task list once per load when no calendar was synced, and again after a sync that synced one", async () => {
+      const connection = { id: `${prefix}-work`, name: "Work", provider: "google", calendarId: "work@example.com", isActive: true, isExportTarget: false, needsReauth: false };
+      for (const [name, connections] of [["no calendar", []], ["one calendar synced", [connection]]] as const) {
+        const count = async () => ({
+          tasks: (await requests("GET", "/api/tasks")).length,
+          events: (await requests("GET", "/api/calendar-events")).length,
+          syncs: (await requests("POST", "/api/calendar-sync")).length,
+        });
+        const before = await count();
+        const { page } = await openCalendar({ calendarConnections: connections });
+        await until(async () => (await count()).syncs > before.syncs, `${name}: the sync`);
+        await page.waitForTimeout(1_000);
+        const after = await count();
+        if (connections.length === 0) {
+          assert.equal(after.tasks - before.tasks, 1, `${name}: task-list reads`);
+          assert.equal(after.events - before.events, 1, `${name}: event reads`);
+        } else {
+          // What the sync imported or exported is read (the events' first read may still be on its way and serve).
+          assert.ok(after.tasks - before.tasks >= 2, `${name}: the task list is read again (${after.tasks - before.tasks} reads)`);
+        }
+        await page.close();
+      }
+      await control("seed", { userId, calendarConnections: [] });
     });
 
     it("plans a task dropped 47 minutes below 06:00 in the second column; an item already imported asks first", async () => {

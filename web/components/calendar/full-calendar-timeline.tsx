@@ -23,7 +23,7 @@ import { Button } from "@/components/ui/button";
 import { LoadFailure } from "@/components/ui/load-failure";
 import { LoadingIndicator } from "@/components/ui/loading-indicator";
 import { importConflictTask } from "@/lib/api/service-errors";
-import { authErrorNames, requestCalendarSync } from "@/lib/calendar/connections";
+import { authErrorNames, requestCalendarSync, syncMayHaveChanged } from "@/lib/calendar/connections";
 import {
   buildTimelineEntries, eventMove, fromGridTime, timeAtPoint, timelineRange, toGridTime, type GridGeometry, type TimelineDropPreview,
 } from "@/lib/calendar/timeline";
@@ -115,14 +115,16 @@ export function FullCalendarTimeline({
   const containerRef = React.useRef<HTMLDivElement>(null);
   const calendarRef = React.useRef<FullCalendar>(null);
 
-  // Each range shown asks the service to sync the outside calendars for it; each answer reads
-  // the range's events and the tasks again.
+  // Each range shown asks the service to sync the outside calendars for it; each answer that
+  // synced something reads the range's events and the tasks again.
   React.useEffect(() => {
     let current = true;
     requestCalendarSync({ startDate: rangeStart, endDate: rangeEnd })
       .then((result) => {
-        void queryClient.invalidateQueries({ queryKey: calendarEventKeys.all });
-        void queryClient.invalidateQueries({ queryKey: taskKeys.all });
+        if (syncMayHaveChanged(result)) {
+          void queryClient.invalidateQueries({ queryKey: calendarEventKeys.all });
+          void queryClient.invalidateQueries({ queryKey: taskKeys.all });
+        }
         if (current && result?.hasAuthErrors) {
           const names = authErrorNames(result);
           if (names.length > 0) setDisconnectedNames(names);

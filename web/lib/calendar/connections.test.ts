@@ -1,7 +1,7 @@
 // @vitest-environment node
 import { describe, expect, it } from "vitest";
 import type { CalendarConnection } from "@/lib/types";
-import { authErrorNames, readCalendarReturn, setupRequests } from "./connections";
+import { authErrorNames, readCalendarReturn, setupRequests, syncMayHaveChanged } from "./connections";
 
 const connection = (id: string, isActive: boolean): CalendarConnection => ({
   id, name: id, provider: "google", calendarId: `${id}@google`, isActive, isExportTarget: false, needsReauth: false,
@@ -37,6 +37,19 @@ describe("authErrorNames", () => {
 
   it.each([null, undefined, {}, { results: null }])("reads an answer without results (%j) as none", (answer) => {
     expect(authErrorNames(answer as never)).toEqual([]);
+  });
+});
+
+describe("syncMayHaveChanged", () => {
+  it.each([
+    [{ syncedCount: 0, totalCount: 0 }, false],
+    [{ syncedCount: 0, totalCount: 2 }, false],
+    [{ syncedCount: 1, totalCount: 2 }, true],
+    [{}, true],
+    [{ syncedCount: "0" }, true],
+    [null, true],
+  ])("%j → %s", (answer, changed) => {
+    expect(syncMayHaveChanged(answer as never)).toBe(changed);
   });
 });
 

@@ -21,6 +21,15 @@ export function requestCalendarSync(range?: { startDate: string; endDate: string
   return ApiClient.post<CalendarSyncResult>("/api/calendar-sync", range ?? {});
 }
 
+/**
+ * Whether a sync answer may have brought changes to read: some calendar was synced. When none was (no
+ * connection, or none reachable), nothing was imported or exported, and reading the events and the whole
+ * task list again would only send them once more. An answer without the count is taken as a change.
+ */
+export function syncMayHaveChanged(result: Pick<CalendarSyncResult, "syncedCount"> | null | undefined): boolean {
+  return typeof result?.syncedCount !== "number" || result.syncedCount > 0;
+}
+
 /** The names of the connections whose authorisation expired, in the answer's order. */
 export function authErrorNames(result: Pick<CalendarSyncResult, "results"> | null | undefined): string[] {
   const results = Array.isArray(result?.results) ? result.results : [];

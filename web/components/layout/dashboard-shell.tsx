@@ -1,7 +1,7 @@
 "use client";
 
 import { useRouter } from "next/navigation";
-import { useCallback, useEffect, useLayoutEffect, useRef, useState, type ReactNode } from "react";
+import { startTransition, useCallback, useEffect, useLayoutEffect, useRef, useState, type ReactNode } from "react";
 import { Group, Panel, Separator, type Layout } from "react-resizable-panels";
 
 import { HighlightBanner } from "@/components/navigation/highlight-banner";
@@ -118,7 +118,10 @@ export function DashboardShell({ children }: { children: ReactNode }) {
   const toggleSidebar = useCallback(() => setSidebarCollapsed((collapsed) => !collapsed), []);
 
   const [splashShown, setSplashShown] = useState(true);
-  const hideSplash = useCallback(() => setSplashShown(false), []);
+  // The whole frame mounts at once here, with the page's data already read: as a transition,
+  // React builds it in slices that leave the page free between them, instead of in one task
+  // that holds everything up for as long as the biggest page takes.
+  const hideSplash = useCallback(() => startTransition(() => setSplashShown(false)), []);
   const ready = status === "authenticated" && Boolean(session?.user);
 
   if (splashShown) return <SplashScreen isReady={ready} onFinished={hideSplash} />;

@@ -2,6 +2,7 @@
 // have loaded: "loaded <ns>" (wall clock, nanoseconds) when "main" has
 // finished loading its page, "ready" once all three windows have.
 #include "main.h"
+#include "panels.h"
 
 #include <chrono>
 #include <cstdio>
@@ -25,7 +26,10 @@ int main(int argc, char** argv)
             auto* window = app.window(label);
             if (!window)
                 continue;
-            window->set_load_handler([loaded, label = std::string(label)] {
+            window->set_load_handler([loaded, window, label = std::string(label)] {
+                // Replaces the program's own handler of the panel: it draws each new page once out of sight.
+                if (label == "quick-add")
+                    window->draw_out_of_sight(quorvel::panels::out_of_sight_limit);
                 if (!loaded->insert(label).second)
                     return;
                 if (label == "main")

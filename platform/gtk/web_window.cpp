@@ -142,7 +142,7 @@ void GtkWebWindow::reveal_when_drawn(std::chrono::milliseconds limit)
     if (!m_veiled || m_out_of_sight)
         return;
     when_drawn(limit, [this, turn = m_show_turn] {
-            if (turn == m_show_turn)
+        if (turn == m_show_turn)
             set_veiled(false);
     });
 }
@@ -158,7 +158,7 @@ void GtkWebWindow::draw_out_of_sight(std::chrono::milliseconds limit)
     set_veiled(true);
     map_window();
     when_drawn(limit, [this, turn] {
-            if (turn != m_show_turn)
+        if (turn != m_show_turn)
             return;
         ++m_show_turn;
         stop_drawing_out_of_sight();

@@ -171,10 +171,13 @@ describe("desktop sign-in endpoints", () => {
     const foreign = await startService({ port: 0, testMode: true });
     const foreignToken = ((await (await post(foreign, "/__test/token", {})).json()) as { token: string }).token;
     await foreign.close();
+    // The signature's first character changed: every bit of it counts (the last ones of a signature may not).
+    const dot = signIn.token.lastIndexOf(".") + 1;
+    const tampered = `${signIn.token.slice(0, dot)}${signIn.token[dot] === "A" ? "B" : "A"}${signIn.token.slice(dot + 1)}`;
     const cases: [string, Record<string, string>][] = [
       ["no header", {}],
       ["expired", { Authorization: `Bearer ${expired}` }],
-      ["tampered", { Authorization: `Bearer ${signIn.token.slice(0, -3)}abc` }],
+      ["tampered", { Authorization: `Bearer ${tampered}` }],
       ["signed by another start (no built-in key)", { Authorization: `Bearer ${foreignToken}` }],
     ];
     for (const [name, headers] of cases) {

@@ -5,6 +5,7 @@ import { format } from "date-fns";
 import { Loader2, Pencil, Trash2 } from "lucide-react";
 
 import { Button } from "@/components/ui/button";
+import { useLayerPlace } from "@/components/ui/layer-escape";
 import { AppSourceIcon, GoogleCalendarIcon } from "@/components/ui/source-icons";
 import { parseInstant } from "@/lib/dates/day";
 import { useDeleteCalendarEvent } from "@/lib/queries/calendar-events";
@@ -25,6 +26,9 @@ export function LinkedEventsList({ taskId, events, onTaskUpdated }: LinkedEvents
   const deleteEvent = useDeleteCalendarEvent();
   const [deletingId, setDeletingId] = React.useState<string | null>(null);
   const [opened, setOpened] = React.useState<CalendarEvent | null>(null);
+  // The event dialog takes its event a moment after the press: an Escape in between must not
+  // close the task dialog this list sits in.
+  useLayerPlace(opened !== null);
 
   const remove = (id: string) => {
     setDeletingId(id);

@@ -3,7 +3,7 @@ import * as React from "react";
 import { flushSync } from "react-dom";
 import { act, cleanup, render, screen } from "@testing-library/react";
 import { ExpandableDialog } from "./expandable-dialog";
-import { createLayerStack, useLayerEscape, type LayerStack } from "./layer-escape";
+import { createLayerStack, useLayerEscape, useLayerPlace, type LayerStack } from "./layer-escape";
 
 afterEach(cleanup);
 beforeAll(() => {
@@ -60,6 +60,50 @@ describe("useLayerEscape", () => {
     const again = escapeEvent();
     handlers.below(again);
     expect(again.defaultPrevented).toBe(false);
+    expect(seen).toEqual(["top", "below"]);
+  });
+});
+
+describe("useLayerPlace", () => {
+  function Below({ stack, seen, handlers }: { stack: LayerStack; seen: string[]; handlers: Record<string, (e: ReturnType<typeof escapeEvent>) => void> }) {
+    handlers.below = useLayerEscape(() => seen.push("below"), stack);
+    return null;
+  }
+  function Asked({ pending, drawn, stack, seen, handlers }: {
+    pending: boolean; drawn: boolean; stack: LayerStack; seen: string[]; handlers: Record<string, (e: ReturnType<typeof escapeEvent>) => void>;
+  }) {
+    useLayerPlace(pending, stack);
+    return drawn ? <Top stack={stack} seen={seen} handlers={handlers} /> : null;
+  }
+  function Top({ stack, seen, handlers }: { stack: LayerStack; seen: string[]; handlers: Record<string, (e: ReturnType<typeof escapeEvent>) => void> }) {
+    handlers.top = useLayerEscape(() => seen.push("top"), stack);
+    return null;
+  }
+
+  it("keeps an Escape from the layer beneath while the asked layer has not drawn, then gives it to that layer", () => {
+    const stack = createLayerStack();
+    const seen: string[] = [];
+    const handlers: Record<string, (e: ReturnType<typeof escapeEvent>) => void> = {};
+    const tree = (pending: boolean, drawn: boolean) => (
+      <>
+        <Below stack={stack} seen={seen} handlers={handlers} />
+        <Asked pending={pending} drawn={drawn} stack={stack} seen={seen} handlers={handlers} />
+      </>
+    );
+    const view = render(tree(true, false));
+    const early = escapeEvent();
+    handlers.below(early);
+    expect(early.defaultPrevented).toBe(true);
+    expect(seen).toEqual([]);
+
+    view.rerender(tree(true, true));
+    handlers.below(escapeEvent());
+    handlers.top(escapeEvent());
+    expect(seen).toEqual(["top"]);
+
+    // Closed: the place goes with the layer, and the layer beneath takes the key again.
+    view.rerender(tree(false, false));
+    handlers.below(escapeEvent());
     expect(seen).toEqual(["top", "below"]);
   });
 });

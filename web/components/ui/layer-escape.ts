@@ -64,3 +64,20 @@ export function useLayerEscape<E extends { preventDefault(): void }>(
     [stack],
   );
 }
+
+/**
+ * For a layer that is asked for in one render and draws its content in a later one (a dialog
+ * that takes its subject in an effect): while `pending`, a place above the layers already open,
+ * so an Escape pressed before the new layer's content holds the keyboard is dropped instead of
+ * closing the layer beneath. The content, once mounted, stacks above the place and takes the key.
+ */
+export function useLayerPlace(pending: boolean, stack: LayerStack = pageLayers): void {
+  const place = React.useRef<symbol>();
+  place.current ??= Symbol("layer place");
+  useMountEffect(() => {
+    if (!pending) return;
+    const own = place.current!;
+    stack.push(own);
+    return () => stack.remove(own);
+  }, [pending, stack]);
+}

@@ -105,6 +105,9 @@ int main(std::vector<std::string> arguments, StartupObserver observer)
     // The focus bar follows main at once, whatever main's page is busy with:
     // it shows a new focus while main still draws it.
     options.separate_processes = { "focus-bar" };
+    // The panels' pages load once main's has: until then they would take the
+    // web processes from the page the user is waiting for.
+    options.first_page_window = "main";
     plugins.set_permissions(options.plugins.permissions());
     options.plugins = std::move(plugins);
     options.on_activate = [&](platform::Application& app, bool first) {

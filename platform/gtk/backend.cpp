@@ -234,11 +234,40 @@ std::expected<Window*, std::string> GtkBackend::create_window(WindowOptions cons
     m_creation_order.push_back(options.label);
     connect_window_signals(*handle);
 
-    webkit_web_view_load_uri(view, start_uri.c_str());
+    auto const& first_page = m_options.first_page_window;
+    if (options.label == first_page && !first_page.empty() && !std::exchange(m_first_page_asked, true)) {
+        m_first_page_pending = true;
+        // A first page that never finishes must not keep the others from loading.
+        g_timeout_add_full(G_PRIORITY_DEFAULT, guint(m_options.first_page_limit.count()), +[](gpointer data) -> gboolean {
+            if (auto token = static_cast<std::weak_ptr<GtkBackend*>*>(data)->lock())
+                (*token)->load_waiting_pages();
+            return G_SOURCE_REMOVE;
+        }, new std::weak_ptr(m_token), +[](gpointer data) { delete static_cast<std::weak_ptr<GtkBackend*>*>(data); });
+        webkit_web_view_load_uri(view, start_uri.c_str());
+    } else if (m_first_page_pending) {
+        m_waiting_pages.push_back(options.label);
+    } else {
+        webkit_web_view_load_uri(view, start_uri.c_str());
+    }
     gtk_widget_show(GTK_WIDGET(view));
     if (options.visible)
         handle->show();
     return handle;
+}
+
+void GtkBackend::page_finished(GtkWebWindow& window)
+{
+    if (m_first_page_pending && window.label() == m_options.first_page_window)
+        load_waiting_pages();
+}
+
+void GtkBackend::load_waiting_pages()
+{
+    m_first_page_pending = false;
+    for (auto const& label : std::exchange(m_waiting_pages, {})) {
+        if (auto it = m_windows.find(label); it != m_windows.end())
+            webkit_web_view_load_uri(it->second->view(), it->second->start_uri().c_str());
+    }
 }
 
 void GtkBackend::emit(std::string const& event, Json const& payload, std::optional<std::string> const& sender)
@@ -369,6 +398,7 @@ void GtkBackend::window_destroyed(GtkWebWindow& window)
 {
     window.mark_destroyed();
     document_ended(window, window.generation());
+    page_finished(window);
     if (m_first_view == window.view())
         m_first_view = nullptr;
     auto node = m_windows.extract(window.label());

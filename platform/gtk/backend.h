@@ -65,6 +65,8 @@ public:
     bool navigation_allowed(GtkWebWindow const&, std::string_view uri) const;
     void new_window_requested(GtkWebWindow&, std::string const& uri);
     void window_moved(GtkWebWindow&);
+    // A window's page has finished loading, or has failed to.
+    void page_finished(GtkWebWindow&);
 
 private:
     bool on_main_thread() const { return std::this_thread::get_id() == m_main_thread; }
@@ -87,6 +89,8 @@ private:
     void opened(std::vector<std::string> const& uris);
     void start();
     void ensure_context();
+    // The pages that waited for the first window's start their loads.
+    void load_waiting_pages();
 
     GtkBackendOptions m_options;
     std::uint32_t m_user_time { GDK_CURRENT_TIME };
@@ -104,6 +108,10 @@ private:
     std::vector<std::string> m_creation_order;
     std::vector<EventHandler> m_listeners;
     CommandHandler m_command_handler;
+    // Set while the first window's page is on its way; the windows whose pages wait for it.
+    bool m_first_page_asked { false };
+    bool m_first_page_pending { false };
+    std::vector<std::string> m_waiting_pages;
     bool m_activated { false };
     bool m_compositing_watched { false };
     bool m_composited { true };

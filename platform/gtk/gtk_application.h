@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,12 @@ struct GtkBackendOptions {
     // Labels of the windows whose pages run in a web process of their own;
     // the others share the first window's.
     std::vector<std::string> separate_processes;
+    // The window whose page loads first: a window created while that page is
+    // still on its way waits with its own until it has loaded (or failed, or
+    // for first_page_limit at most), so that pages the first screen does not
+    // need never take the web processes from it. Empty: every page loads at once.
+    std::string first_page_window;
+    std::chrono::milliseconds first_page_limit { 3000 };
     // Where local storage and the other web data persist; empty means
     // $XDG_DATA_HOME/<application_id>.
     std::string data_directory;

@@ -24,8 +24,10 @@ void connect_window_signals(GtkWebWindow& web_window)
             if (auto replaced = window->document_committed())
                 window->backend().document_ended(*window, replaced);
         }
-        if (event == WEBKIT_LOAD_FINISHED)
+        if (event == WEBKIT_LOAD_FINISHED) {
             window->page_loaded();
+            window->backend().page_finished(*window);
+        }
     }), handle);
 
     g_signal_connect(handle->view(), "decide-policy", G_CALLBACK(+[](WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer data) -> gboolean {
@@ -51,6 +53,7 @@ void connect_window_signals(GtkWebWindow& web_window)
     g_signal_connect(handle->view(), "web-process-terminated", G_CALLBACK(+[](WebKitWebView*, WebKitWebProcessTerminationReason, gpointer data) {
         auto* window = static_cast<GtkWebWindow*>(data);
         window->backend().document_ended(*window, window->generation());
+        window->backend().page_finished(*window);
     }), handle);
 
     // Reached only when a new window is asked for without a policy

@@ -640,3 +640,90 @@ TEST_F(GtkShell, AddressesGivenAtStartAreOpenedAfterTheFirstActivation)
     run([&] { order.push_back("activate"); });
     EXPECT_EQ(order, (std::vector<std::string> { "activate", "open quorvel://settings/tags?x=1" }));
 }
+
+namespace {
+
+// The URI a window's view has been asked to load; empty while it has been asked for none.
+std::string asked_uri(Window& window)
+{
+    auto* view = gtk_bin_get_child(GTK_BIN(native(&window)));
+    char const* uri = WEBKIT_IS_WEB_VIEW(view) ? webkit_web_view_get_uri(WEBKIT_WEB_VIEW(view)) : nullptr;
+    return uri ? uri : "";
+}
+
+// A loopback port that takes connections and never answers them: a page there never finishes loading.
+class SilentServer {
+public:
+    SilentServer()
+    {
+        m_socket = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(m_socket, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        ::listen(m_socket, 8);
+        socklen_t length = sizeof address;
+        ::getsockname(m_socket, reinterpret_cast<sockaddr*>(&address), &length);
+        m_port = ntohs(address.sin_port);
+    }
+    ~SilentServer() { ::close(m_socket); }
+    std::string url() const { return "http://127.0.0.1:" + std::to_string(m_port) + "/"; }
+
+private:
+    int m_socket { -1 };
+    int m_port { 0 };
+};
+
+}
+
+TEST_F(GtkShell, OtherPagesStartLoadingOnceTheFirstWindowsPageHasLoaded)
+{
+    m_options.first_page_window = "main";
+    run([&] {
+        auto const& windows = configuration().windows;
+        auto main = m_app->create_window(config::window_options(windows[0]));
+        auto quick_add = m_app->create_window(config::window_options(windows[1]));
+        ASSERT_TRUE(main && quick_add);
+        bool main_loaded = false, quick_add_loaded = false;
+        std::string asked_when_main_loaded = "<main never loaded>";
+        (*main)->set_load_handler([&] {
+            main_loaded = true;
+            asked_when_main_loaded = asked_uri(**quick_add);
+        });
+        (*quick_add)->set_load_handler([&] { quick_add_loaded = true; });
+        EXPECT_EQ(asked_uri(**quick_add), "") << "the panel's page waits for main's";
+        ASSERT_TRUE(spin_until([&] { return main_loaded && quick_add_loaded; }));
+        EXPECT_EQ(asked_when_main_loaded, "") << "nothing asked for until main's page had loaded";
+        EXPECT_NE(asked_uri(**quick_add).find("calendar"), std::string::npos);
+
+        // Later windows load at once.
+        auto later = config::window_options(windows[2]);
+        auto focus_bar = m_app->create_window(later);
+        ASSERT_TRUE(focus_bar);
+        EXPECT_NE(asked_uri(**focus_bar), "");
+        (*main)->set_load_handler({});
+        (*quick_add)->set_load_handler({});
+    });
+}
+
+TEST_F(GtkShell, AFirstPageThatNeverLoadsHoldsTheOthersUpForItsLimitOnly)
+{
+    SilentServer silent;
+    m_options.first_page_window = "main";
+    m_options.first_page_limit = 400ms;
+    run([&] {
+        auto first = config::window_options(configuration().windows[0]);
+        first.url = silent.url();
+        auto main = m_app->create_window(first);
+        auto started = Clock::now();
+        auto quick_add = m_app->create_window(config::window_options(configuration().windows[1]));
+        ASSERT_TRUE(main && quick_add);
+        bool loaded = false;
+        (*quick_add)->set_load_handler([&] { loaded = true; });
+        spin_for(200ms);
+        EXPECT_EQ(asked_uri(**quick_add), "") << "still within the limit";
+        ASSERT_TRUE(spin_until([&] { return loaded; }, 20s)) << "the panel's page never loaded";
+        EXPECT_GE(Clock::now() - started, 400ms);
+        (*quick_add)->set_load_handler({});
+    });
+}

@@ -8,7 +8,8 @@
 //   - drop → paint: from the drop event to the frame painted with the card on its new day, in ms
 //     and in frames (pages whose list has no day to drop on cancel the drag instead);
 //   - the JS heap after a garbage collection;
-//   - the task-list reads (GET /api/tasks): how many, bytes on the wire and bytes decoded.
+//   - the task-list reads (GET /api/tasks) of the load: how many, bytes on the wire and bytes
+//     decoded; and how many more the drop's write brought (its confirmation reads the list again).
 // Every figure is printed with its ratio to the 200-task page, beside the goal it is held to.
 // BENCH_SIZES, BENCH_PAGES and BENCH_RUNS (medians of that many runs) narrow it down.
 import type { Browser, CDPSession, Page } from "playwright-core";
@@ -124,7 +125,7 @@ async function watchTaskReads(session: CDPSession): Promise<TaskReads> {
 
 interface Figures {
   first: number; load: number; scroll: number; drag: number; dropMs: number; dropFrames: number; heap: number;
-  reads: number; wire: number; decoded: number; cards: number;
+  reads: number; wire: number; decoded: number; readsAfterDrop: number; cards: number;
 }
 
 async function measure(browser: Browser, user: { email: string; id: string }, size: number, c: PageCase): Promise<Figures> {
@@ -147,6 +148,8 @@ async function measure(browser: Browser, user: { email: string; id: string }, si
   await page.waitForTimeout(1_000);
   const { first, splashGone } = await page.evaluate(() => (window as unknown as { bench: { first: number; splashGone: number } }).bench);
   const load = await longestBetween(page, 0, first + 1_000);
+  // The load's reads; those that come later follow the scroll, the drag and the drop.
+  const loadReads = { ...reads };
   const cards = await page.locator("[data-testid=task-card]").count();
 
   // Three seconds of wheel scrolling over the list, down and back up.
@@ -224,7 +227,9 @@ async function measure(browser: Browser, user: { email: string; id: string }, si
   await session.send("HeapProfiler.collectGarbage");
   const heap = ((await session.send("Runtime.getHeapUsage")) as { usedSize: number }).usedSize;
   await context.close();
-  return { first: first - splashGone, load, scroll, drag, dropMs, dropFrames, heap, reads: reads.count, wire: reads.wire, decoded: reads.decoded, cards };
+  return { first: first - splashGone, load, scroll, drag, dropMs, dropFrames, heap, reads: loadReads.count, wire: loadReads.wire, decoded: loadReads.decoded,
+    readsAfterDrop: reads.count - loadReads.count, cards,
+  };
 }
 
 // ---- Report -------------------------------------------------------------------------------
@@ -249,11 +254,12 @@ const ROWS: Row[] = [
     label: "JS heap", value: (f) => f.heap, show: mib,
     goal: (f, b) => { const limit = 2 * b.heap + f.decoded; return `≤ 2× heap@200 + list (${mib(limit)}) ${f.heap <= limit ? "ok" : "over"}`; },
   },
-  { label: "task-list reads", value: (f) => f.reads, show: (v) => String(v), goal: (f) => `1 ${f.reads === 1 ? "ok" : "over"}` },
+  { label: "task-list reads, load", value: (f) => f.reads, show: (v) => String(v), goal: (f) => `1 ${f.reads === 1 ? "ok" : "over"}` },
   {
     label: "task-list bytes (wire / decoded)", value: (f) => f.wire, show: (v, f) => `${kib(v)} / ${kib(f.decoded)}`,
     goal: (f) => `compressed ${f.wire < f.decoded * 0.5 ? "ok" : "no"}`,
   },
+  { label: "task-list reads after the drag and drop", value: (f) => f.readsAfterDrop, show: (v) => String(v), goal: () => "" },
   { label: "cards mounted", value: (f) => f.cards, show: (v) => String(v), goal: () => "" },
 ];
 

@@ -67,6 +67,8 @@ describe("kanban of days (web build)", () => {
     if (options.clock !== null) await page.clock.setFixedTime(options.clock ?? MIDDAY);
     await page.goto(`${serviceUrl()}/kanban/`);
     await columns(page).first().waitFor({ timeout: 20_000 });
+    // The days' cards come in a moment after the days themselves.
+    await page.waitForFunction(() => !document.querySelector("[data-testid=kanban] [aria-busy=true]"));
     return { context, page, errors };
   }
 

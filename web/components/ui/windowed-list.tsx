@@ -114,8 +114,13 @@ export function WindowedList<T>({
   const [focusedKey, setFocusedKey] = React.useState<string | null>(null);
   const [draggedKey, setDraggedKey] = React.useState<string | null>(null);
 
+  // The items come in a render of their own, after the list's first commit: as a transition,
+  // which React builds in slices, so a page whose lists all mount at once never holds the
+  // browser for all their items together (an update made here otherwise renders at once,
+  // inside the commit that mounted the page).
   React.useLayoutEffect(() => {
-    setScroller(scrollParentOf(listRef.current));
+    const found = scrollParentOf(listRef.current);
+    React.startTransition(() => setScroller(found));
   }, []);
 
   // Where the list starts inside what scrolls it: whatever stands above it (a header, other
@@ -185,6 +190,8 @@ export function WindowedList<T>({
     <div
       ref={listRef}
       data-testid={testId}
+      // Busy until it has placed its items, a moment after it first mounts.
+      aria-busy={scroller === null ? true : undefined}
       className={cn("relative w-full", className)}
       style={{ height: total }}
       onFocus={(event) => {

@@ -183,6 +183,9 @@ protected:
     {
         ASSERT_TRUE(spin_until([&] { return evaluate("main", "!!document.querySelector('[data-testid=\"dashboard-frame\"]')") == "true"; }, 45s))
             << "main never showed the dashboard; it shows " << evaluate("main", "location.href");
+        // The page's lists place their cards a moment after the frame.
+        ASSERT_TRUE(spin_until([&] { return evaluate("main", "!document.querySelector('[aria-busy=\"true\"]')") == "true"; }, 15s))
+            << "main's lists never placed their cards";
     }
 
     void wait_for_shortcut()

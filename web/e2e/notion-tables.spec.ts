@@ -140,7 +140,9 @@ describe("Notion tables", () => {
     await until(async () => (await w.me.requests("/api/integrations/notion/sources/search")).some((e) => e.query.endsWith("q=rea")), "the search");
     const queries = (await w.me.requests("/api/integrations/notion/sources/search")).map((entry) => new URLSearchParams(entry.query).get("q"));
     assert.deepEqual(queries, ["", "rea"], "the empty search at once, then one search for the settled text");
-    assert.equal(await results.getByRole("button").count(), 1);
+    // "Reading list" is also among the first answer's tables: the list holds the settled search's one table once
+    // that search has answered.
+    await until(async () => (await results.getByRole("button").count()) === 1, "the settled search's answer");
 
     await results.getByRole("button", { name: /Reading list/ }).click();
     const settings = settingsDialog(page, "Reading list");

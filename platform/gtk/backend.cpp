@@ -235,8 +235,8 @@ std::expected<Window*, std::string> GtkBackend::create_window(WindowOptions cons
     connect_window_signals(*handle);
 
     auto const& first_page = m_options.first_page_window;
-    if (options.label == first_page && !first_page.empty() && !std::exchange(m_first_page_asked, true)) {
-        m_first_page_pending = true;
+    if (options.label == first_page && !first_page.empty() && m_first_page == FirstPage::not_asked) {
+        m_first_page = FirstPage::loading;
         // A first page that never finishes must not keep the others from loading.
         g_timeout_add_full(G_PRIORITY_DEFAULT, guint(m_options.first_page_limit.count()), +[](gpointer data) -> gboolean {
             if (auto token = static_cast<std::weak_ptr<GtkBackend*>*>(data)->lock())
@@ -244,7 +244,7 @@ std::expected<Window*, std::string> GtkBackend::create_window(WindowOptions cons
             return G_SOURCE_REMOVE;
         }, new std::weak_ptr(m_token), +[](gpointer data) { delete static_cast<std::weak_ptr<GtkBackend*>*>(data); });
         webkit_web_view_load_uri(view, start_uri.c_str());
-    } else if (m_first_page_pending) {
+    } else if (m_first_page == FirstPage::loading) {
         m_waiting_pages.push_back(options.label);
     } else {
         webkit_web_view_load_uri(view, start_uri.c_str());
@@ -257,13 +257,13 @@ std::expected<Window*, std::string> GtkBackend::create_window(WindowOptions cons
 
 void GtkBackend::page_finished(GtkWebWindow& window)
 {
-    if (m_first_page_pending && window.label() == m_options.first_page_window)
+    if (m_first_page == FirstPage::loading && window.label() == m_options.first_page_window)
         load_waiting_pages();
 }
 
 void GtkBackend::load_waiting_pages()
 {
-    m_first_page_pending = false;
+    m_first_page = FirstPage::done;
     for (auto const& label : std::exchange(m_waiting_pages, {})) {
         if (auto it = m_windows.find(label); it != m_windows.end())
             webkit_web_view_load_uri(it->second->view(), it->second->start_uri().c_str());

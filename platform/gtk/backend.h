@@ -108,9 +108,9 @@ private:
     std::vector<std::string> m_creation_order;
     std::vector<EventHandler> m_listeners;
     CommandHandler m_command_handler;
-    // Set while the first window's page is on its way; the windows whose pages wait for it.
-    bool m_first_page_asked { false };
-    bool m_first_page_pending { false };
+    // Where the first window's page is; the windows whose pages wait for it.
+    enum class FirstPage { not_asked, loading, done };
+    FirstPage m_first_page { FirstPage::not_asked };
     std::vector<std::string> m_waiting_pages;
     bool m_activated { false };
     bool m_compositing_watched { false };

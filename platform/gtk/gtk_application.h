@@ -7,10 +7,10 @@
 #include "../core/plugins.h"
 
 #include <expected>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
-#include <chrono>
 #include <string>
 #include <vector>
 

@@ -108,18 +108,22 @@ void GtkWebWindow::map_window()
         gtk_window_present(GTK_WINDOW(m_window));
 }
 
+std::uint64_t GtkWebWindow::new_turn()
+{
+    stop_drawing_out_of_sight();
+    return ++m_show_turn;
+}
+
 void GtkWebWindow::show()
 {
-    ++m_show_turn;
-    stop_drawing_out_of_sight();
+    new_turn();
     set_veiled(false);
     map_window();
 }
 
 void GtkWebWindow::hide()
 {
-    ++m_show_turn;
-    stop_drawing_out_of_sight();
+    new_turn();
     gtk_widget_hide(m_window);
     set_veiled(false);
 }
@@ -131,8 +135,7 @@ void GtkWebWindow::show_veiled()
         show();
         return;
     }
-    ++m_show_turn;
-    stop_drawing_out_of_sight();
+    new_turn();
     set_veiled(true);
     map_window();
 }
@@ -152,18 +155,14 @@ void GtkWebWindow::draw_out_of_sight(std::chrono::milliseconds limit)
     // Out of sight only where the veil hides it; elsewhere it would be seen.
     if (gtk_widget_get_visible(m_window) || !GDK_IS_X11_DISPLAY(gtk_widget_get_display(m_window)))
         return;
-    auto turn = ++m_show_turn;
+    auto turn = new_turn();
     m_out_of_sight = true;
     apply_focus_rules();
     set_veiled(true);
     map_window();
     when_drawn(limit, [this, turn] {
-        if (turn != m_show_turn)
-            return;
-        ++m_show_turn;
-        stop_drawing_out_of_sight();
-        gtk_widget_hide(m_window);
-        set_veiled(false);
+        if (turn == m_show_turn)
+            hide();
     });
 }
 
@@ -375,8 +374,7 @@ void GtkWebWindow::focus()
 {
     if (m_out_of_sight) {
         // Asked for by someone: a real showing from here on.
-        ++m_show_turn;
-        stop_drawing_out_of_sight();
+        new_turn();
         set_veiled(false);
     }
     if (m_panel_style.non_activating && !m_panel_style.takes_keyboard) {

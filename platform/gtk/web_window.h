@@ -89,6 +89,9 @@ private:
     // Ends a draw out of sight: the window keeps its veil and is mapped, now as a real showing.
     void stop_drawing_out_of_sight();
     void apply_focus_rules();
+    // Starts a new showing or hiding: an earlier turn's wait then does nothing, and a draw out
+    // of sight ends.
+    std::uint64_t new_turn();
     // Calls `then` once the page has drawn what it was told so far, or after `limit`; never
     // after the window is gone.
     void when_drawn(std::chrono::milliseconds limit, std::function<void()> then);

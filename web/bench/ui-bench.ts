@@ -227,8 +227,9 @@ async function measure(browser: Browser, user: { email: string; id: string }, si
   await session.send("HeapProfiler.collectGarbage");
   const heap = ((await session.send("Runtime.getHeapUsage")) as { usedSize: number }).usedSize;
   await context.close();
-  return { first: first - splashGone, load, scroll, drag, dropMs, dropFrames, heap, reads: loadReads.count, wire: loadReads.wire, decoded: loadReads.decoded,
-    readsAfterDrop: reads.count - loadReads.count, cards,
+  return {
+    first: first - splashGone, load, scroll, drag, dropMs, dropFrames, heap,
+    reads: loadReads.count, wire: loadReads.wire, decoded: loadReads.decoded, readsAfterDrop: reads.count - loadReads.count, cards,
   };
 }
 

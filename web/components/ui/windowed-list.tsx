@@ -123,6 +123,21 @@ export function WindowedList<T>({
     React.startTransition(() => setScroller(found));
   }, []);
 
+  // The first items placed are those in view; the margin beyond each end comes once they have
+  // been painted, in a render of its own, so a page's first screenful costs only what it shows.
+  const [widened, setWidened] = React.useState(false);
+  React.useEffect(() => {
+    if (!scroller || widened) return;
+    let timer: ReturnType<typeof setTimeout> | undefined;
+    const frame = requestAnimationFrame(() => {
+      timer = setTimeout(() => React.startTransition(() => setWidened(true)));
+    });
+    return () => {
+      cancelAnimationFrame(frame);
+      clearTimeout(timer);
+    };
+  }, [scroller, widened]);
+
   // Where the list starts inside what scrolls it: whatever stands above it (a header, other
   // lists) moves it, so it is read again after each render and whenever the scrolled content
   // changes size. One read per list, never per item.
@@ -164,7 +179,7 @@ export function WindowedList<T>({
     estimateSize: (index) => estimateSize(items[index]!),
     getItemKey: (index) => keys[index] ?? index,
     gap,
-    overscan,
+    overscan: widened ? overscan : 0,
     scrollMargin: margin,
     rangeExtractor: (range) => withPinned(range, pinned),
     ...watchOnly(() => scroller),
@@ -190,8 +205,8 @@ export function WindowedList<T>({
     <div
       ref={listRef}
       data-testid={testId}
-      // Busy until it has placed its items, a moment after it first mounts.
-      aria-busy={scroller === null ? true : undefined}
+      // Busy until it has placed its items and their margin, a moment after it first mounts.
+      aria-busy={widened ? undefined : true}
       className={cn("relative w-full", className)}
       style={{ height: total }}
       onFocus={(event) => {

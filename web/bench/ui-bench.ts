@@ -5,8 +5,9 @@
 //   - first content: from the splash's removal to the first task card of the page's list;
 //   - the longest long task while loading (navigation until a second after the first content),
 //     during 3 s of wheel scrolling over the list, and during a drag of a card;
-//   - drop → paint: from the drop event to the frame painted with the card on its new day, in ms
-//     and in frames (pages whose list has no day to drop on cancel the drag instead);
+//   - drop → paint: from the drop event to the frame painted with the card on its new day (or gone
+//     from its list, where the day holds it out of view), in ms and in frames (pages whose list has
+//     no day to drop on cancel the drag instead);
 //   - the JS heap after a garbage collection;
 //   - the task-list reads (GET /api/tasks) of the load: how many, bytes on the wire and bytes
 //     decoded; and how many more the drop's write brought (its confirmation reads the list again).
@@ -183,7 +184,7 @@ async function measure(browser: Browser, user: { email: string; id: string }, si
     const target = c.dropOn ? await page.locator(c.dropOn).first().boundingBox() : null;
     if (c.dropOn) {
       await page.evaluate(
-        ([selector, id]) => {
+        ([selector, from, id]) => {
           const w = window as unknown as { dropped: Promise<[number, number]> };
           w.dropped = new Promise((resolve) => {
             setTimeout(() => resolve([Number.NaN, Number.NaN]), 10_000);
@@ -194,7 +195,8 @@ async function measure(browser: Browser, user: { email: string; id: string }, si
                 let frames = 0;
                 const frame = (time: number) => {
                   frames++;
-                  if (document.querySelector(`${selector} [data-task-id="${id}"]`)) {
+                  // On its new day; or, where that day's list holds it out of view, gone from where it was taken.
+                  if (document.querySelector(`${selector} [data-task-id="${id}"]`) || !document.querySelector(`${from} [data-task-id="${id}"]`)) {
                     // The frame after the one that laid the card out is the one that shows it.
                     requestAnimationFrame((painted) => resolve([painted - at, frames + 1]));
                   } else if (frames < 600) requestAnimationFrame(frame);
@@ -206,7 +208,7 @@ async function measure(browser: Browser, user: { email: string; id: string }, si
             );
           });
         },
-        [c.dropOn, taskId] as const,
+        [c.dropOn, c.dragFrom ?? c.list, taskId] as const,
       );
     }
     const x = start.x + 60;

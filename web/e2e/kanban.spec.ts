@@ -180,7 +180,7 @@ describe("kanban of days (web build)", () => {
     assert.deepEqual(errors, []);
   });
 
-  it("a drop onto 3 May sends the start of that day in Paris, and the card stays there after a reload", async () => {
+  it("a drop onto 3 May draws the card there in the next frame, sends the start of that day in Paris, and the card stays there after a reload", async () => {
     const id = `drop-${Date.now().toString(36)}`;
     const user = await account({ tasks: [{ id, title: "Move me", scheduledDate: "2024-05-01T10:00:00+02:00" }] });
     // The machine runs on UTC, the user's zone is Paris; the board's today is 1 May 2024.
@@ -189,7 +189,21 @@ describe("kanban of days (web build)", () => {
     const first = new Date("2024-05-01T00:00:00Z");
     const third = new Date("2024-05-03T00:00:00Z");
     const target = page.locator(`[data-testid=day-column][data-day="${third.toISOString()}"]`);
+    // Whether the frame that follows the drop already lays the card out on its new day.
+    await page.evaluate(
+      ([day, taskId]) => {
+        const w = window as unknown as { drawnAfterDrop: Promise<boolean> };
+        w.drawnAfterDrop = new Promise<boolean>((resolve) => {
+          window.addEventListener("drop", () => requestAnimationFrame(() => {
+            resolve(document.querySelector(`[data-testid=day-column][data-day="${day}"] [data-task-id="${taskId}"]`) !== null);
+          }), { capture: true, once: true });
+        });
+      },
+      [third.toISOString(), id] as const,
+    );
     await dragCard(page, cardIn(page.locator(`[data-testid=day-column][data-day="${first.toISOString()}"]`), "Move me"), target);
+    const drawn = await page.evaluate(() => (window as unknown as { drawnAfterDrop: Promise<boolean> }).drawnAfterDrop);
+    assert.equal(drawn, true, "the card is on its new day in the frame after the drop");
     await cardIn(target, "Move me").waitFor();
     await until(async () => (await patchesOf(id)).length === 1, "the PATCH");
     assert.deepEqual(await patchesOf(id), [{ id, scheduledDate: "2024-05-03T00:00:00+02:00" }]);

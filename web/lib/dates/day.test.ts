@@ -170,6 +170,27 @@ describe("zone readings across clock changes", () => {
   });
 });
 
+// The readings keep one offset per UTC week where it holds all week: a sweep over whole years, with
+// their clock changes, Morocco's month without summer time, half-hour changes and Samoa's skipped day,
+// reads as a fresh formatter does at every step.
+describe("zone readings over whole years", () => {
+  it.each<[string, string, string]>([
+    [PARIS, "2025-06-01", "2027-06-01"],
+    ["Africa/Casablanca", "2025-01-01", "2027-01-01"],
+    ["America/St_Johns", "2026-01-01", "2027-01-01"],
+    ["Australia/Lord_Howe", "2026-01-01", "2027-01-01"],
+    ["Pacific/Apia", "2011-06-01", "2012-06-01"],
+    ["Europe/London", "1940-01-01", "1948-01-01"],
+  ])("%s from %s to %s", (zone, from, to) => {
+    const reference = new Intl.DateTimeFormat("en-CA", { timeZone: zone, year: "numeric", month: "2-digit", day: "2-digit" });
+    // Every 3 hours 17 minutes 11 seconds: each hour of the day is met many times over.
+    for (let t = Date.parse(from); t < Date.parse(to); t += 11_831_000) {
+      const instant = new Date(t);
+      expect(dayKeyInZone(instant, zone), instant.toISOString()).toBe(reference.format(instant));
+    }
+  });
+});
+
 describe("isSameDayInZone", () => {
   // b is a Paris noon each time; a moves around the Paris midnights.
   it.each<[string, string | Date, Date, boolean]>([

@@ -165,35 +165,47 @@ function readWallClock(date: Date, zone: string): number {
 }
 
 // Reading the wall clock through a formatter costs microseconds, and a list of thousands of tasks
-// asks for it several times per task. A zone's offset changes at most once within a day (its clock
-// changes lie months apart), so an offset found equal at both ends of a UTC day holds for all of it:
-// each zone's days are read once and the instants within them take that offset. A day with a
-// clock change in it is read instant by instant. Years before 1900 or after 9999 (where the
-// formatters' own readings have quirks kept as they are) are always read.
-const steadyOffsets = new Map<string, Map<number, number | null>>();
-const MAX_CACHED_DAYS = 50_000;
+// asks for it several times per task. A zone's clock changes lie weeks apart (months, mostly), so an
+// offset found equal at both ends of a span of UTC time shorter than that holds for all of it: each
+// zone's weeks are read once and the instants within them take that offset. A week with a clock change
+// in it is read day by day the same way, and a day with the change in it instant by instant. Years
+// before 1900 or after 9999 (where the formatters' own readings have quirks kept as they are) are
+// always read.
+const WEEK_MS = 7 * DAY_MS;
+const steadyWeeks = new Map<string, Map<number, number | null>>();
+const steadyDays = new Map<string, Map<number, number | null>>();
+const MAX_CACHED_SPANS = 50_000;
 const FIRST_CACHED = Date.UTC(1900, 0, 2);
 const LAST_CACHED = Date.UTC(9999, 11, 30);
+
+/** The zone's offset over the whole span `index` of `length` ms, or null where it changes within it. */
+function spanOffset(cache: Map<string, Map<number, number | null>>, zone: string, index: number, length: number): number | null {
+  let spans = cache.get(zone);
+  if (!spans) {
+    spans = new Map();
+    cache.set(zone, spans);
+  }
+  let offset = spans.get(index);
+  if (offset === undefined) {
+    const start = index * length;
+    const end = start + length - 1000;
+    const first = readWallClock(new Date(start), zone) - start;
+    offset = readWallClock(new Date(end), zone) - end === first ? first : null;
+    if (spans.size >= MAX_CACHED_SPANS) spans.clear();
+    spans.set(index, offset);
+  }
+  return offset;
+}
 
 /** The zone's offset in milliseconds over the whole UTC day of the instant, or null where it changes within that day. */
 function steadyOffset(at: number, zone: string): number | null {
   if (!(at >= FIRST_CACHED && at <= LAST_CACHED)) return null;
-  let days = steadyOffsets.get(zone);
-  if (!days) {
-    days = new Map();
-    steadyOffsets.set(zone, days);
+  const week = Math.floor(at / WEEK_MS);
+  if (week * WEEK_MS >= FIRST_CACHED && (week + 1) * WEEK_MS <= LAST_CACHED) {
+    const offset = spanOffset(steadyWeeks, zone, week, WEEK_MS);
+    if (offset !== null) return offset;
   }
-  const day = Math.floor(at / DAY_MS);
-  let offset = days.get(day);
-  if (offset === undefined) {
-    const start = day * DAY_MS;
-    const end = start + DAY_MS - 1000;
-    const first = readWallClock(new Date(start), zone) - start;
-    offset = readWallClock(new Date(end), zone) - end === first ? first : null;
-    if (days.size >= MAX_CACHED_DAYS) days.clear();
-    days.set(day, offset);
-  }
-  return offset;
+  return spanOffset(steadyDays, zone, Math.floor(at / DAY_MS), DAY_MS);
 }
 
 /** The zone's offset from UTC at an instant, in minutes (east positive). */

@@ -1,11 +1,16 @@
 "use client";
 
-import { focusManager, MutationCache, QueryClient, QueryClientProvider } from "@tanstack/react-query";
+import { focusManager, MutationCache, notifyManager, QueryClient, QueryClientProvider } from "@tanstack/react-query";
 import type { ReactNode } from "react";
 
 import { BridgeEvents, listenEvent } from "@/lib/bridge/events";
 import type { UnlistenFn } from "@/lib/bridge";
 import { isWebBuild } from "@/lib/api/platform";
+
+// The cache tells the screens of a change at the end of the task that made it, not in a task of its
+// own: a card dropped on a day is drawn there in the very next frame, its write's optimistic answer
+// already on screen (a timer between them lets a frame or two pass first).
+notifyManager.setScheduler(queueMicrotask);
 
 export const QUERY_DEFAULTS = {
   staleTime: 60_000,

@@ -37,7 +37,9 @@ export function AnimatedCheckbox({
   }, [checked]);
 
   return (
-    <motion.button
+    // A plain button: a board mounts one per card, and an animated element costs several times
+    // more to mount than the box itself. The hover grows it through CSS.
+    <button
       type="button"
       role="checkbox"
       aria-checked={checked}
@@ -46,12 +48,11 @@ export function AnimatedCheckbox({
       onClick={() => {
         if (!disabled) onChange?.(!checked);
       }}
-      whileHover={disabled ? undefined : { scale: 1.1 }}
       className={cn(
-        "relative inline-flex shrink-0 items-center justify-center rounded-full border-2 transition-colors focus-visible:outline-none focus-visible:ring-2 focus-visible:ring-ring focus-visible:ring-offset-2",
+        "relative inline-flex shrink-0 items-center justify-center rounded-full border-2 transition-[color,background-color,border-color,transform] focus-visible:outline-none focus-visible:ring-2 focus-visible:ring-ring focus-visible:ring-offset-2",
         small ? "h-5 w-5" : "h-6 w-6",
         checked ? "border-green-500 bg-green-500" : "border-gray-300 bg-transparent dark:border-gray-600",
-        disabled ? "cursor-not-allowed opacity-50" : "cursor-pointer",
+        disabled ? "cursor-not-allowed opacity-50" : "cursor-pointer hover:scale-110",
         className,
       )}
     >
@@ -79,6 +80,6 @@ export function AnimatedCheckbox({
           </motion.span>
         )}
       </AnimatePresence>
-    </motion.button>
+    </button>
   );
 }
